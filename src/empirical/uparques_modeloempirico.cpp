@@ -39,8 +39,12 @@ void ExigirCurvaParque(const TParque_ModeloTeorico& mt) {
 
 bool EnSector(double h, double c, double a) {
   double d = std::fabs(a - c);
-  while (d > 360)
-    d = d - 360;
+  // Whole turns off a distance above 360 degrees, down to (0, 360]: the exact remainder, the same as
+  // subtracting 360 one turn at a time but bounded for any magnitude (NaN and inf stay outside).
+  if (d > 360) {
+    d = std::fmod(d, 360.0);
+    if (d == 0) d = 360;
+  }
   return d <= h;
 }
 
@@ -410,6 +414,8 @@ void TParque_ModeloEmpirico::UbicarAngulo(double a, int& s1, int& s2, double& w1
   // first. Directions above 360 degrees need no folding, the remainder of the sector count already
   // brings them round (fmod is exact, and safe for any magnitude).
   if (a < 0) a = a - 360 * std::floor(a / 360);
+  // NaN, or the rounding of a huge negative direction, would give a sector index below 1.
+  if (!(a >= 0)) a = 0;
   const double q = nS * a / 360;
   const double tq = std::trunc(q);
   s1 = static_cast<int>(std::fmod(tq, static_cast<double>(nS))) + 1;

@@ -30,11 +30,18 @@ TCurvaAerogen TCurvaAerogen::Create_Copia(const TCurvaAerogen& c) {
 
 TCurvaAerogen TCurvaAerogen::Create_LoadFromText(TLectorTexto& f) {
   TEnFormatosDB formatos;
-  const int nid = f.LeerEntero();
+  const int nid = f.LeerEntero("nid de la curva");
   std::string modelo = f.LeerLinea();
-  const double diametro = f.LeerReal();
-  TVectR v = TVectR::Create_LoadFromText(f);
-  TVectR p = TVectR::Create_LoadFromText(f);
+  const double diametro = f.LeerReal("diámetro del rotor");
+  if (!(diametro > 0))
+    f.Error("diámetro del rotor = " + RealATextoGeneral(diametro) + ": debe ser mayor que 0 m");
+  TVectR v = TVectR::Create_LoadFromText(f, "velocidades de la curva");
+  for (int i = 2; i <= v.n(); ++i)
+    if (!(v.e(i) > v.e(i - 1)))
+      f.Error("las velocidades de la curva de potencia deben crecer: el punto " + std::to_string(i) + " (" +
+              RealATextoGeneral(v.e(i)) + " m/s) no supera al anterior (" + RealATextoGeneral(v.e(i - 1)) +
+              " m/s)");
+  TVectR p = TVectR::Create_LoadFromText(f, "potencias de la curva");
   try {
     return TCurvaAerogen(nid, std::move(modelo), diametro, std::move(v), std::move(p));
   } catch (const Exception& e) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "farm/uparques_modeloteorico.h"
+#include "num/uauxiliares.h"
 
 // --- Physical quantities ---
 
@@ -62,6 +63,20 @@ int Acotar(int i, int lo, int hi) {
 }
 } // namespace
 
+namespace {
+std::string MensajeGrillaExcesiva(const TParque_ModeloTeorico& p, double ancho, double largo) {
+  const std::string& nombre = p.nombre;
+  const double grilla_rotada_dx = p.grilla_rotada_dx, grilla_rotada_dy = p.grilla_rotada_dy;
+  return "La grilla de estelas del parque \"" + nombre +
+         "\" no se puede construir: el parque con su margen mide " + RealATextoGeneral(ancho, 6) +
+         " m a través del viento y " + RealATextoGeneral(largo, 6) + " m a lo largo, y con celdas de " +
+         RealATextoGeneral(grilla_rotada_dx, 6) + " m x " + RealATextoGeneral(grilla_rotada_dy, 6) +
+         " m necesitaría más de " + std::to_string(MAX_CELDAS_GRILLA) +
+         " celdas (grilla_rotada_dx, grilla_rotada_dy, grilla_rotada_margen_dx o las coordenadas de los "
+         "molinos)";
+}
+} // namespace
+
 void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, double dp_meteo, double rho) {
   Inicializar();
 
@@ -71,7 +86,7 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   } else {
     const double v = VelocidadDeDensidad(dp_meteo, rho);
     double e;
-    if (meteo_etha.nf() >= 2)
+    if (meteo_etha.nf() >= 2 && meteo_etha.nc() >= 1)
       e = meteo_etha.interpol2(dir * 0.2, v - 2);
     else if (meteo_etha.nf() == 1 && meteo_etha.nc() >= 1)
       e = meteo_etha.fila(1).interpol(v - 2); // one direction bin: the speed interpolation alone
@@ -81,6 +96,10 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   }
 
   const double theta = (dir + 180) * dos_pi / 360;
+  // A direction so large that its angle overflows has no rotation: every grid bound would be NaN.
+  if (!std::isfinite(theta))
+    throw Exception("Dirección del viento no válida para el parque \"" + nombre +
+                    "\": " + RealATextoGeneral(dir) + " grados");
   rot_cos = std::cos(theta);
   rot_sin = std::sin(theta);
 
@@ -104,11 +123,17 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   ymin -= 0.5 * m;
   ymax += 0.5 * m;
 
-  // At least one cell each way, so that a degenerate extent never divides by zero.
-  int nX = int((xmax - xmin) / grilla_rotada_dx + 0.999);
+  // At least one cell each way, so that a degenerate extent never divides by zero. The cell counts
+  // are checked as reals before any conversion: a far turbine or a tiny cell must not ask for a
+  // grid beyond MAX_CELDAS_GRILLA.
+  const double cuentaX = (xmax - xmin) / grilla_rotada_dx + 0.999;
+  const double cuentaY = (ymax - ymin) / grilla_rotada_dy + 0.999;
+  if (!(std::max(cuentaX, 1.0) * std::max(cuentaY, 1.0) <= double(MAX_CELDAS_GRILLA)))
+    throw Exception(MensajeGrillaExcesiva(*this, xmax - xmin, ymax - ymin));
+  int nX = int(cuentaX);
   if (nX < 1) nX = 1;
   const double dX = (xmax - xmin) / nX;
-  int nY = int((ymax - ymin) / grilla_rotada_dy + 0.999);
+  int nY = int(cuentaY);
   if (nY < 1) nY = 1;
   const double dY = (ymax - ymin) / nY;
   rot_xmin = xmin;
@@ -321,7 +346,8 @@ double TParque_ModeloTeorico::VientoParaPotencia(double P_obj, double& dp_libre_
 bool TParque_ModeloTeorico::CeldasDePunto(double x, double y, TCeldasPunto& k) const {
   const double xr = rot_cos * x - rot_sin * y;
   const double yr = rot_sin * x + rot_cos * y;
-  if (xr < rot_xmin || xr > rot_xmax || yr < rot_ymin || yr > rot_ymax) return false;
+  // Written so that a NaN coordinate (or grid bound) is outside as well.
+  if (!(xr >= rot_xmin && xr <= rot_xmax && yr >= rot_ymin && yr <= rot_ymax)) return false;
   const double J = (yr - rot_ymin) / rot_dy;
   const double Q = (xr - rot_xmin) / rot_dx;
   const double tJ = std::trunc(J), tQ = std::trunc(Q);

@@ -293,5 +293,9 @@ private:
   double meteo_PV_ = 0, meteo_PS_ = 0, meteo_NV_ = 0, meteo_NS_ = 0; // their values after the last pass
 };
 
+// The largest wake grid Preparar lays (rows × columns); a farm whose extent and cell sizes need more
+// is refused with a message giving both.
+inline constexpr long long MAX_CELDAS_GRILLA = 50'000'000;
+
 // The 72 × 1 station factor table of ones of a new model.
 TMatR MeteoEthaUnitaria();
