@@ -430,6 +430,10 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   const auto inicio = std::chrono::steady_clock::now();
   ComprobarBuffer(B);
   ComprobarSeries(series);
+  // The buffer holds B samples of the series: a longer one has nothing to hold.
+  if (B > std::max(series.nPuntos, 1))
+    throw Exception("Largo del buffer de ajuste no válido: " + std::to_string(B) + " (el archivo de series " +
+                    series.archivo + " tiene " + std::to_string(series.nPuntos) + " muestras)");
   const TParque_ModeloTeorico& MT = *central.ModeloTeorico;
   const double PAut = MT.potencia_autorizada_mw;
   const int N = series.nPuntos;

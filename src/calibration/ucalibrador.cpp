@@ -335,8 +335,8 @@ std::string TCalibradorParque::ArchivoInstantanea(const TDAofNInt& L, int mejora
     std::snprintf(h, sizeof h, "%02X", unsigned(i)); // at least two digits
     etiqueta += h;
   }
-  return ArchivoEnCarpeta(CarpetaBasura(),
-                          "calibrado_" + ModeloTeorico->nombre + etiqueta + std::to_string(mejoras) + ".clp");
+  return ArchivoEnCarpeta(CarpetaBasura(), "calibrado_" + ParteDeNombreArchivo(ModeloTeorico->nombre) +
+                                               etiqueta + std::to_string(mejoras) + ".clp");
 }
 
 double TCalibradorParque::Calibrar(const TDAofNInt& L) {

@@ -73,12 +73,18 @@ struct TLecturaEnFormatoArchivo {
 
 TParque_ModeloCombinado::TParque_ModeloCombinado(TLectorTexto& f, bool leerTabla) : TCalibradorParque(f) {
   if (!leerTabla) return;
-  LeerConUbicacion(f, [&] { MatrizCorreccion = TMatR::Create_LoadFromText(f); });
+  LeerConUbicacion(f, [&] { MatrizCorreccion = TMatR::Create_LoadFromText(f, "MatrizCorreccion"); });
   const int n = ModeloEmpirico->nSectores(), m = ModeloEmpirico->nBandas();
   if (MatrizCorreccion.nf() != n || MatrizCorreccion.nc() != m)
     f.Error("la tabla de corrección tiene " + std::to_string(MatrizCorreccion.nf()) + " x " +
             std::to_string(MatrizCorreccion.nc()) + " celdas y el modelo empírico tiene " +
             std::to_string(n) + " sectores x " + std::to_string(m) + " bandas");
+  // Each cell is a ratio of two powers.
+  for (int k = 1; k <= n; ++k)
+    for (int j = 1; j <= m; ++j)
+      if (!(MatrizCorreccion.e(k, j) >= 0))
+        f.Error("la tabla de corrección tiene un cociente negativo en el sector " + std::to_string(k) +
+                ", banda " + std::to_string(j) + ": " + RealATextoGeneral(MatrizCorreccion.e(k, j)));
 }
 
 TParque_ModeloCombinado::TParque_ModeloCombinado(const std::string& archivoCalibrador)
@@ -103,6 +109,10 @@ std::unique_ptr<TParque_ModeloCombinado>
 TParque_ModeloCombinado::CreateLoadFromFile(const std::string& archivo) {
   TEnFormatosDB formatos;
   TLectorTexto f(archivo);
+  return CreateLoadFromText(f);
+}
+
+std::unique_ptr<TParque_ModeloCombinado> TParque_ModeloCombinado::CreateLoadFromText(TLectorTexto& f) {
   return std::unique_ptr<TParque_ModeloCombinado>(new TParque_ModeloCombinado(f, true));
 }
 

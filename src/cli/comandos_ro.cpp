@@ -19,10 +19,11 @@ int RoProcesar(const cli::TArgs& args) {
   const std::string pmc = o.texto("pmc"), sas = o.texto("sas");
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
-  const int B = o.entero("buffer", 6);
+  const int B = o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI);
   const double factor = o.real("factor", 0);
-  TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B, FactorFijo(factor),
-                                                        o.texto("carpeta", ""), o.entero("hilos", 0));
+  TResultadoRestricciones r =
+      CalcularSoloRestricciones(pmc, sas, desde, hasta, B, FactorFijo(factor), o.texto("carpeta", ""),
+                                o.entero("hilos", 0, 1, cli::MAX_HILOS_CLI));
   std::cout << "Reporte horario: " << r.archivoHorario << "\n";
   for (size_t i = 0; i < r.periodos.size(); ++i)
     std::cout << "Período\t" << FechaMinutos(r.periodos[i].fechaInicio) << "\t"
@@ -42,8 +43,9 @@ int RoVentana(const cli::TArgs& args) {
   const double hasta = TextoAFecha(o.texto("hasta"));
   TDAofRecsEnergiaPorFecha energias;
   TResultadoVentana r = CalcularConTodosLosDatos(
-      *MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6), FactorFijo(o.real("factor", 0)),
-      o.tiene("solo-teorico"), o.tiene("matrices"), energias, o.texto("carpeta", ""), o.entero("hilos", 0));
+      *MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI),
+      FactorFijo(o.real("factor", 0)), o.tiene("solo-teorico"), o.tiene("matrices"), energias,
+      o.texto("carpeta", ""), o.entero("hilos", 0, 1, cli::MAX_HILOS_CLI));
   std::cout << "Resultados: " << r.archivoResultados << "\n";
   std::cout << "Energía no suministrada SCADA [MWh]\t" << cli::RealCLI(r.E_aj) << "\n";
   std::cout << "Energía no suministrada SMEC [MWh]\t" << cli::RealCLI(r.factorSMEC * r.E_aj) << "\n";

@@ -4,6 +4,7 @@
 
 #include "cli/comandos.h"
 #include "num/uauxiliares.h"
+#include "num/utexto_archivos.h"
 #include "num/xmatdefs.h"
 
 namespace cli {
@@ -42,7 +43,9 @@ TOpciones::TOpciones(const TArgs& args, const std::vector<std::string>& conValor
   }
 }
 
-bool TOpciones::tiene(const std::string& nombre) const { return valores_.count(nombre) > 0; }
+bool TOpciones::tiene(const std::string& nombre) const {
+  return valores_.count(nombre) > 0;
+}
 
 std::string TOpciones::texto(const std::string& nombre) const {
   auto it = valores_.find(nombre);
@@ -54,23 +57,48 @@ std::string TOpciones::texto(const std::string& nombre, const std::string& def) 
   return tiene(nombre) ? texto(nombre) : def;
 }
 
-double TOpciones::real(const std::string& nombre) const { return StrToReal(texto(nombre)); }
+double TOpciones::real(const std::string& nombre) const {
+  try {
+    return StrToReal(texto(nombre));
+  } catch (const Exception& e) {
+    if (!tiene(nombre)) throw;
+    throw Exception("La opción --" + nombre + ": " + e.what());
+  }
+}
 double TOpciones::real(const std::string& nombre, double def) const {
   return tiene(nombre) ? real(nombre) : def;
 }
-int TOpciones::entero(const std::string& nombre) const { return StrToInt(texto(nombre)); }
+int TOpciones::entero(const std::string& nombre) const {
+  const std::string t = texto(nombre);
+  try {
+    return StrToInt(t);
+  } catch (const Exception&) {
+    throw Exception("La opción --" + nombre + " debe ser un número entero: \"" + TextoParaMensaje(t) + "\"");
+  }
+}
+int TOpciones::entero(const std::string& nombre, int def, int minimo, int maximo) const {
+  if (!tiene(nombre)) return def;
+  const int v = entero(nombre);
+  if (v < minimo || v > maximo)
+    throw Exception("La opción --" + nombre + " debe estar entre " + std::to_string(minimo) + " y " +
+                    std::to_string(maximo) + ": " + std::to_string(v));
+  return v;
+}
 int TOpciones::entero(const std::string& nombre, int def) const {
   return tiene(nombre) ? entero(nombre) : def;
 }
 
-std::string RealCLI(double x) { return RealATexto(x); }
+std::string RealCLI(double x) {
+  return RealATexto(x);
+}
 
 } // namespace cli
 
 static void Ayuda() {
   std::cout << "aurvend-cli: estimación de la producción de parques eólicos (procesos por lotes)\n\n"
                "Uso: aurvend-cli COMANDO [opciones]\n\nComandos:\n";
-  for (const auto& [nombre, c] : cli::Comandos()) std::cout << c.ayuda << "\n";
+  for (const auto& [nombre, c] : cli::Comandos())
+    std::cout << c.ayuda << "\n";
   std::cout << "  --help            muestra esta ayuda\n";
 }
 

@@ -7,6 +7,7 @@
 
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "num/utexto_archivos.h"
 
 // --- Physical quantities ---
 
@@ -67,7 +68,7 @@ namespace {
 std::string MensajeGrillaExcesiva(const TParque_ModeloTeorico& p, double ancho, double largo) {
   const std::string& nombre = p.nombre;
   const double grilla_rotada_dx = p.grilla_rotada_dx, grilla_rotada_dy = p.grilla_rotada_dy;
-  return "La grilla de estelas del parque \"" + nombre +
+  return "La grilla de estelas del parque \"" + TextoParaMensaje(nombre) +
          "\" no se puede construir: el parque con su margen mide " + RealATextoGeneral(ancho, 6) +
          " m a través del viento y " + RealATextoGeneral(largo, 6) + " m a lo largo, y con celdas de " +
          RealATextoGeneral(grilla_rotada_dx, 6) + " m x " + RealATextoGeneral(grilla_rotada_dy, 6) +
@@ -98,7 +99,7 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   const double theta = (dir + 180) * dos_pi / 360;
   // A direction so large that its angle overflows has no rotation: every grid bound would be NaN.
   if (!std::isfinite(theta))
-    throw Exception("Dirección del viento no válida para el parque \"" + nombre +
+    throw Exception("Dirección del viento no válida para el parque \"" + TextoParaMensaje(nombre) +
                     "\": " + RealATextoGeneral(dir) + " grados");
   rot_cos = std::cos(theta);
   rot_sin = std::sin(theta);

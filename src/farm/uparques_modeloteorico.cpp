@@ -225,7 +225,7 @@ std::unique_ptr<TParque_ModeloTeorico> TParque_ModeloTeorico::Create_LoadFromTex
   // A turbine block takes at least 13 lines (one curve point): a count beyond the lines left is
   // refused before anything is allocated.
   if (13.0 * n > double(f.LineasRestantes()))
-    f.Error("el archivo declara " + std::to_string(n) + " molinos y le quedan " +
+    f.Error("el archivo declara " + std::to_string(n) + " molinos y termina antes: le quedan " +
             std::to_string(f.LineasRestantes()) + " líneas (cada molino ocupa al menos 13)");
   m->n_sectores_dir = LeerEnteroDeLinea(f, "n_sectores_dir");
   ExigirDato(f, m->n_sectores_dir > 0, "n_sectores_dir", m->n_sectores_dir,

@@ -54,9 +54,9 @@ int ContarTexto(const std::string& pieza, const std::string& texto, const char* 
   return n;
 }
 
-std::string MensajeCuentaExcesiva(const std::string& texto, long long n, const char* que) {
-  return "El texto \"" + TextoParaMensaje(texto) + "\" declara " + std::to_string(n) + " " + que +
-         " y no puede contenerlos (" + std::to_string(texto.size()) + " caracteres)";
+std::string MensajeCuentaExcesiva(const std::string& texto, const std::string& cuantos) {
+  return "El texto \"" + TextoParaMensaje(texto) + "\" declara " + cuantos +
+         " elementos y no puede contenerlos (" + std::to_string(texto.size()) + " caracteres)";
 }
 
 double RealDeTexto(const std::string& pieza) {
@@ -131,8 +131,9 @@ TVectR TVectR::Create_LoadFromText(TLectorTexto& f, const char* nombre) {
   if (n < 0) f.Error("número de elementos del vector" + de + " negativo (" + std::to_string(n) + ")");
   // One element per line: a count beyond the lines left is refused before anything is allocated.
   if (n > f.LineasRestantes())
-    f.Error("el vector" + de + " declara " + std::to_string(n) + " elementos y al archivo le quedan " +
-            std::to_string(f.LineasRestantes()) + " líneas");
+    f.Error("el vector" + de + " declara " + std::to_string(n) +
+            " elementos y el archivo termina antes: le quedan " + std::to_string(f.LineasRestantes()) +
+            " líneas");
   TVectR r(n);
   for (int i = 1; i <= n; ++i)
     r.pon_e(i, f.LeerReal(nombre));
@@ -145,7 +146,7 @@ TVectR TVectR::Create_FromStr(const std::string& s) {
   const int n = ContarTexto(TomarHasta(resto, '|'), s, "elementos");
   // Every element but the last ends at its own ";": a count beyond the text is refused before
   // anything is allocated.
-  if (size_t(n) > resto.size() + 1) throw Exception(MensajeCuentaExcesiva(s, n, "elementos"));
+  if (size_t(n) > resto.size() + 1) throw Exception(MensajeCuentaExcesiva(s, std::to_string(n)));
   TVectR r(n);
   for (int i = 1; i <= n; ++i)
     r.pon_e(i, RealDeTexto(TomarHasta(resto, i < n ? ';' : ']')));
@@ -408,7 +409,8 @@ TMatR TMatR::Create_LoadFromText(TLectorTexto& f, const char* nombre) {
   // Each row takes its count line and nc element lines: checked before anything is allocated.
   if (double(nf) * (double(nc) + 1) > double(f.LineasRestantes()))
     f.Error("la matriz" + de + " declara " + std::to_string(nf) + " x " + std::to_string(nc) +
-            " elementos y al archivo le quedan " + std::to_string(f.LineasRestantes()) + " líneas");
+            " elementos y el archivo termina antes: le quedan " + std::to_string(f.LineasRestantes()) +
+            " líneas");
   TMatR m(nf, nc);
   for (int i = 1; i <= nf; ++i) {
     TVectR fila = TVectR::Create_LoadFromText(f, nombre);
@@ -427,7 +429,7 @@ TMatR TMatR::Create_FromStr(const std::string& s) {
   const int nc = ContarTexto(TomarHasta(resto, ']'), s, "columnas");
   // Each row but the last opens with its own "[", each element but a row's last ends at ";".
   if (double(nf) * std::max(nc, 1) > double(resto.size()) + 1)
-    throw Exception(MensajeCuentaExcesiva(s, (long long)nf * nc, "elementos"));
+    throw Exception(MensajeCuentaExcesiva(s, std::to_string(nf) + " x " + std::to_string(nc)));
   SaltarHasta(resto, '[');
   TMatR m(nf, nc);
   for (int i = 1; i <= nf; ++i) {

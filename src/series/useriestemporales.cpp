@@ -232,9 +232,6 @@ void TSeriesDeDatos::CalcularTiempos() {
 }
 
 std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeArchivo(const std::string& archivo) {
-  std::unique_ptr<TSeriesDeDatos> s(new TSeriesDeDatos());
-  s->archivo = archivo;
-
   std::string texto;
   {
     std::error_code ec;
@@ -244,7 +241,13 @@ std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeArchivo(const std::
     if (!f.is_open()) throw Exception("No puedo abrir el archivo: " + archivo);
     texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
+  return Create_LeerDeTexto(std::move(texto), archivo);
+}
 
+std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeTexto(std::string texto,
+                                                                   const std::string& archivo) {
+  std::unique_ptr<TSeriesDeDatos> s(new TSeriesDeDatos());
+  s->archivo = archivo;
   TEnFormatosDB formatosArchivo;
   TLectorSeries r(std::move(texto));
   try {

@@ -49,6 +49,8 @@ public:
   // values than series (continued on the next line, which then holds more numbers) is refused.
   // A UTF-8 byte-order mark at the start is skipped. Runs inside the file number format.
   static std::unique_ptr<TSeriesDeDatos> Create_LeerDeArchivo(const std::string& archivo);
+  // The same reading of a file's whole text already in memory; `archivo` names it in messages.
+  static std::unique_ptr<TSeriesDeDatos> Create_LeerDeTexto(std::string texto, const std::string& archivo);
 
   // Date-time of sample k (1-based): dtPrimeraMuestra + (k - 1) * dtEntreMuestras_dias.
   double dtDeMuestra(int k) const { return dtPrimeraMuestra + (k - 1) * dtEntreMuestras_dias; }

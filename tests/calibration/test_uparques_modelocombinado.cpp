@@ -240,6 +240,10 @@ TEST(ModeloCombinado, MalformedFilesFailNamingTheFileAndTheLine) {
       {"table without its last rows", std::vector<std::string>(l.begin(), l.end() - 5), "termina"},
       {"table of another shape", cambiar(inicioTabla, "71"), "tabla de corrección"},
       {"unreadable factor", cambiar(inicioTabla + 4, "uno"), "número"},
+      {"negative ratio", cambiar(inicioTabla + 3, "-0.5"), "cociente negativo en el sector 1, banda 1: -0.5"},
+      {"factor not finite", cambiar(inicioTabla + 4, "nan"), "número real finito (MatrizCorreccion)"},
+      {"table declaring far more rows than the file holds", cambiar(inicioTabla, "2000000000"),
+       "la matriz MatrizCorreccion declara 2000000000 x 10 elementos"},
       {"a calibrator without table", std::vector<std::string>(l.begin(), l.begin() + long(inicioTabla)),
        "termina"},
   };
