@@ -68,9 +68,10 @@ namespace {
 std::string MensajeGrillaExcesiva(const TParque_ModeloTeorico& p, double ancho, double largo) {
   const std::string& nombre = p.nombre;
   const double grilla_rotada_dx = p.grilla_rotada_dx, grilla_rotada_dy = p.grilla_rotada_dy;
+  auto metros = [](double x) { return std::fabs(x) < 1e15 ? RealATextoFijo(x, 0) : RealATextoGeneral(x, 6); };
   return "La grilla de estelas del parque \"" + TextoParaMensaje(nombre) +
-         "\" no se puede construir: el parque con su margen mide " + RealATextoGeneral(ancho, 6) +
-         " m a través del viento y " + RealATextoGeneral(largo, 6) + " m a lo largo, y con celdas de " +
+         "\" no se puede construir: el parque con su margen mide " + metros(ancho) +
+         " m a través del viento y " + metros(largo) + " m a lo largo, y con celdas de " +
          RealATextoGeneral(grilla_rotada_dx, 6) + " m x " + RealATextoGeneral(grilla_rotada_dy, 6) +
          " m necesitaría más de " + std::to_string(MAX_CELDAS_GRILLA) +
          " celdas (grilla_rotada_dx, grilla_rotada_dy, grilla_rotada_margen_dx o las coordenadas de los "
