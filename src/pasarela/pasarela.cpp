@@ -265,7 +265,13 @@ Pasarela::Pasarela(ConfiguracionPasarela cfg, std::unique_ptr<BaseDeDatos> base,
   s.set_read_timeout(cfg_.espera_lectura_s, 0);
   s.set_write_timeout(cfg_.espera_escritura_s, 0);
   s.set_keep_alive_max_count(1);
-  s.Post(cfg_.ruta,
+  // The library takes the path as a regular expression: every character is matched literally.
+  std::string patron;
+  for (char c : cfg_.ruta) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) patron.push_back('\\');
+    patron.push_back(c);
+  }
+  s.Post(patron,
          [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& lector) {
            ya_registrada = true;
            const std::string cliente = req.remote_addr + ":" + std::to_string(req.remote_port);
