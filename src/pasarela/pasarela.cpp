@@ -265,6 +265,7 @@ Pasarela::Pasarela(ConfiguracionPasarela cfg, std::unique_ptr<BaseDeDatos> base,
   s.set_read_timeout(cfg_.espera_lectura_s, 0);
   s.set_write_timeout(cfg_.espera_escritura_s, 0);
   s.set_keep_alive_max_count(1);
+  s.set_tcp_nodelay(true); // headers and body are two writes: the body must not wait for an ACK
   // The library takes the path as a regular expression: every character is matched literally.
   std::string patron;
   for (char c : cfg_.ruta) {
