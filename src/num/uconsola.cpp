@@ -9,7 +9,8 @@
 namespace {
 
 // Standard output through the C stream, which the C++ standard streams are synchronised with (the
-// default, which the programs keep): text written here and through the C++ standard output stream keeps its order.
+// default, which the programs keep): text written here and through the C++ standard output stream keeps its
+// order.
 class TConsolaSalidaEstandar : public TConsola {
 public:
   void Escribir(std::string_view texto) override {
