@@ -5,6 +5,7 @@
 
 #include "calibration/uparques_modelocombinado.h"
 #include "comun_fuzz.h"
+#include "grilla_fuzz.h"
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
 

@@ -5,6 +5,7 @@
 
 #include "comun_fuzz.h"
 #include "farm/uparques_modeloteorico.h"
+#include "grilla_fuzz.h"
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
 

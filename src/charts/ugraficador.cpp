@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "num/uauxiliares.h"
+#include "num/utexto_archivos.h"
 
 // ---------------------------------------------------------------------------------------------
 // Palette and markers
@@ -268,11 +269,6 @@ TSerieGrafico* TGrafico::AddSerie(std::unique_ptr<TSerieGrafico> serie) {
 TSerieGrafico* TGrafico::NuevaSerie(const std::string& nombreSerie, const TDAofNReal& valores,
                                     TSerieGrafico* serieX, const std::string& formato, bool esX) {
   return AddSerie(std::make_unique<TSerieGrafico>(nombreSerie, valores, serieX, this, formato, esX));
-}
-
-TCajaGraficoXY* TGrafico::AddCaja(std::unique_ptr<TCajaGraficoXY> caja) {
-  cajas.push_back(std::move(caja));
-  return cajas.back().get();
 }
 
 void TGrafico::AddLineaVertical(double x, TColor color) {
@@ -786,6 +782,7 @@ void TGrafico::SaveToJPG(const std::string& archivo, int ancho, int alto, int ca
 
 void GuardarImagen(const QImage& imagen, const std::string& archivo, const char* formato, int calidad) {
   namespace fs = std::filesystem;
+  ExigirNoCarpeta(archivo);
   const fs::path destino(archivo);
   std::error_code ec;
   if (destino.has_parent_path()) fs::create_directories(destino.parent_path(), ec);

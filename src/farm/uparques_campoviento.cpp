@@ -31,7 +31,7 @@ double DensidadAire(double t, double p, double hr) {
 
 // --- Turbine step ---
 
-void TMolino::CalcularFila(int /*r*/, double* fila_r, double rho, double fpv3pe, double escala) {
+void TMolino::CalcularFila(double* fila_r, double rho, double fpv3pe, double escala) {
   const int c0 = posicion.col_ini, c1 = posicion.col_fin;
   double suma = 0;
   for (int c = c0; c <= c1; ++c)
@@ -124,6 +124,10 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   xmax += m;
   ymin -= 0.5 * m;
   ymax += 0.5 * m;
+  // Without a margin, turbines in one line (or a single one at the station) leave no extent: one
+  // cell of the target size then keeps the cell sizes and the propagation weights finite.
+  if (!(xmax > xmin)) xmax = xmin + grilla_rotada_dx;
+  if (!(ymax > ymin)) ymax = ymin + grilla_rotada_dy;
 
   // At least one cell each way, so that a degenerate extent never divides by zero. The cell counts
   // are checked as reals before any conversion: a far turbine or a tiny cell must not ask for a
@@ -219,7 +223,7 @@ void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
   double* fila = base;
   std::fill(fila, fila + nc, dpl);
   for (; turno != fin && mol[*turno].posicion.fila == 1; ++turno)
-    mol[*turno].CalcularFila(1, fila, rho, fpv3pe, escala);
+    mol[*turno].CalcularFila(fila, rho, fpv3pe, escala);
   if (mP == 1) {
     meteo_PV_ = fila[mV - 1];
     meteo_PS_ = fila[mS - 1];
@@ -236,7 +240,7 @@ void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
     fila[nc - 1] = dpl;
     PropagarFila(ant + 1, fila + 1, nc - 2, pl, pc, pret, rec);
     for (; turno != fin && mol[*turno].posicion.fila == r; ++turno)
-      mol[*turno].CalcularFila(r, fila, rho, fpv3pe, escala);
+      mol[*turno].CalcularFila(fila, rho, fpv3pe, escala);
     if (r == mP) {
       meteo_PV_ = fila[mV - 1];
       meteo_PS_ = fila[mS - 1];
@@ -325,8 +329,8 @@ double TParque_ModeloTeorico::VientoParaPotencia(double P_obj, double& dp_libre_
     v = v_lo + (P_obj - P_lo) * (v_hi - v_lo) / (P_hi - P_lo);
     bool conv;
     double dmet;
-    const double P =
-        ResolverMeteo(1.225, DensidadPotencia(v, 1.225), potencia_autorizada_mw, conv, dmet, dp_libre_salida);
+    const double P = ResolverMeteo(RHO_ESTANDAR, DensidadPotencia(v, RHO_ESTANDAR), potencia_autorizada_mw,
+                                   conv, dmet, dp_libre_salida);
     err = std::fabs(P_obj - P);
     ++k;
     if (P > P_obj) {
@@ -352,6 +356,7 @@ bool TParque_ModeloTeorico::CeldasDePunto(double x, double y, TCeldasPunto& k) c
   if (!(xr >= rot_xmin && xr <= rot_xmax && yr >= rot_ymin && yr <= rot_ymax)) return false;
   const double J = (yr - rot_ymin) / rot_dy;
   const double Q = (xr - rot_xmin) / rot_dx;
+  if (!std::isfinite(J) || !std::isfinite(Q)) return false;
   const double tJ = std::trunc(J), tQ = std::trunc(Q);
   // Rounding may put a point on the far edge one cell past the last row or column.
   k.P = std::min(int(tJ) + 1, rot_ny + 1);

@@ -188,7 +188,7 @@ TEST(Calibrador, SavedAndReloadedCalibratorAnswersExactlyAsBefore) {
   const std::string sas = ArchivoEnCarpeta(CarpetaBasura(), "cal_62.sas");
   GenerarArchivoSeries(pg, sas);
   testing::internal::CaptureStdout();
-  auto cal = TCalibradorParque::Create(*parque, sas, 5, 95, false);
+  auto cal = TCalibradorParque::Create(*parque, sas, 5, 95);
   testing::internal::GetCapturedStdout();
   EXPECT_FALSE(cal->PoseeModeloTeorico());
   EXPECT_EQ(cal->ModeloTeorico, parque.get());
@@ -354,7 +354,7 @@ TEST(Calibrador, EveryFileOfALongRandomCalibrationReadsBackUnchanged) {
   testing::internal::CaptureStdout();
   std::unique_ptr<TCalibradorParque> cal;
   try {
-    cal = TCalibradorParque::Create(*parque, sas, 5, 95, false);
+    cal = TCalibradorParque::Create(*parque, sas, 5, 95);
     cal->ModeloTeorico->nombre = "Aleatorio";
     BorrarSnapshots("calibrado_Aleatorio");
     SemillaAleatorioGlobal(17);

@@ -95,6 +95,8 @@ TEST(CliEntradasInvalidas, OpcionesFueraDeRangoOMalEscritas) {
                          Citar(CarpetaBase() + "/ro_op");
   const std::string mapa =
       "mt mapa --pmt " + Citar(Pmt()) + " --dir 270 --v 8 --out " + Citar(CarpetaBase() + "/op.png");
+  const std::string carpetaPng = CarpetaBase() + "/carpeta.png";
+  fs::create_directories(carpetaPng);
   const struct {
     std::string args;
     std::string mensaje;
@@ -109,6 +111,10 @@ TEST(CliEntradasInvalidas, OpcionesFueraDeRangoOMalEscritas) {
       {"mt simular --pmt " + Citar(Pmt()) + " --dir abc --v 8",
        "La opción --dir: Error: no se puede evaluar \"abc\" a un número real"},
       {"series info --sas " + Citar(CarpetaBase()), CarpetaBase() + " es una carpeta, no un archivo"},
+      {"mt mapa --pmt " + Citar(Pmt()) + " --dir 270 --v 8 --out " + Citar(carpetaPng),
+       carpetaPng + " es una carpeta, no un archivo"},
+      {"mt simular --pmt " + Citar(CarpetaBase()) + " --dir 270 --v 8",
+       CarpetaBase() + " es una carpeta, no un archivo"},
   };
   for (const auto& c : casos) {
     const auto s = EjecutarCli(c.args);
@@ -174,6 +180,13 @@ TEST(CliEntradasInvalidas, DireccionMedidaEnormeEsUnHuecoYNoCambiaLasDemasEstima
   for (size_t i = 0; i < r0.size(); ++i)
     distintas += r0[i] != r1[i];
   EXPECT_LE(distintas, 1);
+
+  // The empirical model over the same series: the sample is a gap, the sector location ends.
+  const std::string clp = CarpetaBase() + "/dir_1e308.clp";
+  const auto c = EjecutarCli("calibrador crear --pmt " + Citar(Pmt()) + " --sas " +
+                             Citar(conDireccion("1e308")) + " --out " + Citar(clp) + " --sin-informes");
+  EXPECT_EQ(c.estado, 0) << c.error;
+  EXPECT_TRUE(fs::exists(clp));
 }
 
 } // namespace

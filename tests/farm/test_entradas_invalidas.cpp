@@ -9,7 +9,7 @@
 #include <limits>
 #include <sstream>
 
-#include "farm/parque_referencia.h"
+#include "comun/parque_referencia.h"
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
@@ -17,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using prueba::ParqueReferencia;
 
 std::string Carpeta() {
   const char* b = std::getenv("AURVEND_BASE");
@@ -179,6 +180,20 @@ TEST(CampoDeViento, GrillaMasAllaDelLimiteSeRechazaConExtensionYCeldas) {
   // The same farm with the reference cells fits.
   auto q = ParqueReferencia();
   q->Preparar(true, 270, DensidadPotencia(8, 1.225), 1.225);
+}
+
+TEST(CampoDeViento, ParqueSinExtensionNiMargenTieneUnaCeldaFinita) {
+  // One turbine at the station and no margin: the extent is zero both ways.
+  auto p = ParqueReferencia();
+  p->molinos.erase(p->molinos.begin() + 1, p->molinos.end());
+  p->molinos[0].posicion.x = p->molinos[0].posicion.y = 0;
+  p->grilla_rotada_margen_dx = 0;
+  p->Inicializar();
+  for (double dir : {0.0, 90.0, 270.0}) {
+    p->Preparar(false, dir, DensidadPotencia(8, 1.225), 1.225);
+    EXPECT_TRUE(std::isfinite(p->Simular(1.225, DensidadPotencia(8, 1.225), 1000))) << dir;
+    EXPECT_TRUE(std::isfinite(p->DpEnPunto(0, 0))) << dir;
+  }
 }
 
 TEST(CampoDeViento, TablaDeLaEstacionSinColumnasNoSeLee) {
