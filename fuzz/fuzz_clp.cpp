@@ -6,6 +6,7 @@
 #include "calibration/ucalibrador.h"
 #include "comun_fuzz.h"
 #include "empirical/uparques_modeloempirico.h"
+#include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
 

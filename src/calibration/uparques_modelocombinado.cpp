@@ -201,7 +201,10 @@ TMatR TParque_ModeloCombinado::CalcularRatios() {
 double TParque_ModeloCombinado::FactorCorreccion(double dir, double z) const {
   const TMatR& M = MatrizCorreccion;
   const int n = M.nf(), m = M.nc();
-  const double q = n * dir / 360;
+  double q = n * dir / 360;
+  // A direction too large for the sector index (or NaN) is brought round first; every other one is
+  // located as it stands.
+  if (!(std::fabs(q) < 1e15)) q = std::isfinite(dir) ? n * std::fmod(dir, 360.0) / 360 : 0;
   const double tq = std::trunc(q);
   int k1 = int(static_cast<long long>(tq) % n);
   if (k1 < 0) k1 += n; // directions below 0 are outside the domain; keep the index in the table
@@ -211,7 +214,7 @@ double TParque_ModeloCombinado::FactorCorreccion(double dir, double z) const {
 
   const double x = ModeloEmpirico->Pv3Medio.inv_interpol(z);
   auto g = [&](int k) {
-    if (x <= 1) return M.e(k, 1);
+    if (!(x > 1)) return M.e(k, 1); // NaN included
     if (x >= m) return M.e(k, m);
     const int i = int(x);
     const double t = x - i;

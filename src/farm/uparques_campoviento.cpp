@@ -56,11 +56,11 @@ void TMolino::CalcularFila(double* fila_r, double rho, double fpv3pe, double esc
 // --- Grid layout ---
 
 namespace {
-int Redondear(double z) {
-  return int(std::nearbyint(z));
-} // halves to even
-int Acotar(int i, int lo, int hi) {
-  return i < lo ? lo : (i > hi ? hi : i);
+// The 1-based cell of a grid coordinate z (in cells): z rounded, halves to even, plus one, kept in
+// lo..hi. Clamped before the conversion, so a huge rotor or coordinate (or a NaN: lo) stays an int.
+int CeldaAcotada(double z, int lo, int hi) {
+  const double i = std::nearbyint(z) + 1;
+  return i >= lo ? (i <= hi ? int(i) : hi) : lo;
 }
 } // namespace
 
@@ -168,9 +168,9 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   for (TMolino& t : molinos) {
     TPosicion& p = t.posicion;
     const double D = t.curva.diametro;
-    p.fila = Acotar(Redondear((p.y_rot - ymin) / dY) + 1, 1, nY + 1);
-    p.col_ini = Acotar(Redondear((p.x_rot - 0.5 * D - xmin) / dX) + 1, 1, nX + 1);
-    p.col_fin = Acotar(Redondear((p.x_rot + 0.5 * D - xmin) / dX) + 1, 1, nX + 1);
+    p.fila = CeldaAcotada((p.y_rot - ymin) / dY, 1, nY + 1);
+    p.col_ini = CeldaAcotada((p.x_rot - 0.5 * D - xmin) / dX, 1, nX + 1);
+    p.col_fin = CeldaAcotada((p.x_rot + 0.5 * D - xmin) / dX, 1, nX + 1);
     if (p.col_fin < p.col_ini) p.col_fin = p.col_ini;
   }
   orden_por_fila_.resize(molinos.size());

@@ -2,6 +2,8 @@
 // the combined-model file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -147,6 +149,12 @@ TEST(ModeloCombinado, CorrectionFactorInterpolatesSectorsAndBands) {
   EXPECT_EQ(mc->FactorCorreccion(0, c.e(1) * 0.5), 101); // below the first centre: column 1
   EXPECT_EQ(mc->FactorCorreccion(0, c.e(10) * 3), 1001); // beyond the last: column m
   EXPECT_DOUBLE_EQ(mc->FactorCorreccion(0, (c.e(4) + c.e(5)) / 2), 451);
+  // Directions too large for the sector index are brought round; NaN gives sector 1, a NaN density
+  // column 1.
+  EXPECT_EQ(mc->FactorCorreccion(1e308, c.e(3)), mc->FactorCorreccion(std::fmod(1e308, 360.0), c.e(3)));
+  EXPECT_EQ(mc->FactorCorreccion(-1e308, c.e(3)), mc->FactorCorreccion(std::fmod(-1e308, 360.0), c.e(3)));
+  EXPECT_EQ(mc->FactorCorreccion(std::nan(""), c.e(3)), 301);
+  EXPECT_EQ(mc->FactorCorreccion(0, std::nan("")), 101);
 }
 
 TEST(ModeloCombinado, PerSampleEstimate) {

@@ -114,7 +114,8 @@ TEST(PmtInvalido, ArchivoMinusculoQueDeclaraMilesDeMillonesDeFilas) {
   const std::string a = Escribir("diminuto.pmt", {"VERSION=3", "1", "1", "x", "0", "72", "0.5", "0.4", "1.8",
                                                   "0.035", "50", "50", "2000000000", "1"});
   const std::string m = MensajeDeCarga(a);
-  EXPECT_NE(m.find("declara 2000000000 x 1 elementos y el archivo termina antes: le quedan 0 líneas"), std::string::npos)
+  EXPECT_NE(m.find("declara 2000000000 x 1 elementos y el archivo termina antes: le quedan 0 líneas"),
+            std::string::npos)
       << m;
 }
 
@@ -194,6 +195,15 @@ TEST(CampoDeViento, ParqueSinExtensionNiMargenTieneUnaCeldaFinita) {
     EXPECT_TRUE(std::isfinite(p->Simular(1.225, DensidadPotencia(8, 1.225), 1000))) << dir;
     EXPECT_TRUE(std::isfinite(p->DpEnPunto(0, 0))) << dir;
   }
+}
+
+TEST(CampoDeViento, RotorDesmesuradoQuedaDentroDeLaGrilla) {
+  // A rotor far wider than the grid covers every column instead of overflowing the column index.
+  auto p = ParqueReferencia();
+  p->molinos[0].curva.diametro = 1e98;
+  p->Preparar(true, 270, DensidadPotencia(8, 1.225), 1.225);
+  EXPECT_EQ(p->molinos[0].posicion.col_ini, 1);
+  EXPECT_GT(p->molinos[0].posicion.col_fin, 1);
 }
 
 TEST(CampoDeViento, TablaDeLaEstacionSinColumnasNoSeLee) {
