@@ -2,21 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <iostream>
-#include <mutex>
 #include <random>
-#include <thread>
 
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/fddp.h"
 #include "num/uauxiliares.h"
+#include "num/uparalelo.h"
 #include "num/utexto_archivos.h"
 
 namespace {
@@ -97,60 +94,24 @@ void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
     explicit TSinGrilla(TParque_ModeloTeorico& m) : m(m), previo(m.guardarGrilla) { m.guardarGrilla = false; }
     ~TSinGrilla() { m.guardarGrilla = previo; }
   } sinGrilla(original);
+  // Worker 0 computes on the original, worker w on copias[w - 1].
   const int nOtros = std::clamp(nHilos, 1, nTareas) - 1;
-  if (nOtros == 0) {
-    for (int i = 0; i < nTareas; ++i) {
-      tarea(original, i);
-      if (progreso) progreso();
+  std::vector<TParque_ModeloTeorico*> modelos{&original};
+  if (nOtros > 0) {
+    for (auto& c : copias)
+      ActualizarCopiaSinGrilla(*c, original);
+    while (int(copias.size()) < nOtros)
+      copias.push_back(original.Create_Copia());
+    for (int w = 0; w < nOtros; ++w) {
+      copias[size_t(w)]->guardarGrilla = false;
+      modelos.push_back(copias[size_t(w)].get());
     }
-    return;
   }
-  // Tasks 0 .. nTareas - 2 are shared out on demand; the last one is kept for the original.
-  const int nRepartidas = nTareas - 1;
-  for (auto& c : copias)
-    ActualizarCopiaSinGrilla(*c, original);
-  while (int(copias.size()) < nOtros)
-    copias.push_back(original.Create_Copia());
-  for (auto& c : copias)
-    c->guardarGrilla = false;
-
-  std::atomic<int> siguiente{0};
-  std::atomic<bool> abortar{false};
-  std::mutex mError;
-  std::exception_ptr primerError;
-  auto registrar = [&](std::exception_ptr e) {
-    std::lock_guard<std::mutex> l(mError);
-    if (!primerError) primerError = e;
-    abortar = true;
-  };
-  auto trabajar = [&](TParque_ModeloTeorico& modelo, bool principal) {
-    try {
-      for (;;) {
-        if (abortar) return;
-        const int i = siguiente.fetch_add(1);
-        if (i >= nRepartidas) return;
-        tarea(modelo, i);
-        if (principal && progreso) progreso();
-      }
-    } catch (...) {
-      registrar(std::current_exception());
-    }
-  };
-
-  std::vector<std::thread> hilos;
-  hilos.reserve(size_t(nOtros));
-  try {
-    for (int h = 0; h < nOtros; ++h)
-      hilos.emplace_back(trabajar, std::ref(*copias[size_t(h)]), false);
-  } catch (...) {
-    registrar(std::current_exception());
-  }
-  trabajar(original, true);
-  for (auto& t : hilos)
-    t.join();
-  if (primerError) std::rethrow_exception(primerError);
-  tarea(original, nTareas - 1);
-  if (progreso) progreso();
+  TOpcionesParalelo opciones;
+  opciones.ultimaEnTrabajador0 = true; // the original ends as a sequential run leaves it
+  opciones.progreso = progreso;
+  ParallelFor(
+      modelos, nTareas, [&](TParque_ModeloTeorico* m, int i) { tarea(*m, i); }, opciones);
 }
 
 // ------------------------------------------------------------------------------------------------

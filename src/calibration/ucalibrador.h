@@ -120,16 +120,17 @@ private:
   std::vector<std::unique_ptr<TParque_ModeloTeorico>> copiasObjetivo_;
 };
 
-// Runs tarea(modelo, i) for i = 0 .. nTareas - 1 on nHilos threads: the calling thread works on
-// `original`, each other thread on its own copy of it (made before the threads start). The last task
-// runs on `original` after every other task of the calling thread, so the original ends in the state
-// a sequential run leaves. progreso() runs on the calling thread after each of its tasks. The first
-// failure of any task is raised once every thread has stopped.
+// Runs tarea(modelo, i) for i = 0 .. nTareas - 1 through ParallelFor on nHilos workers: the calling
+// thread works on `original`, each other worker on its own copy of it. The last task runs on
+// `original` after every other task of the calling thread, so the original ends in the state a
+// sequential run leaves. progreso() runs on the calling thread after each of its tasks. The failure
+// of the lowest failed task is raised once every worker has stopped. The tasks' passes keep no grid.
 void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
                       const std::function<void(TParque_ModeloTeorico&, int)>& tarea,
                       const std::function<void()>& progreso = {});
-// The same with copies kept by the caller between calls: missing ones are created, existing ones are
-// brought up to date with `original` (all but the wake grid's contents, which every task lays again).
+// The same with copies kept by the caller between calls (one per worker besides the caller): missing
+// ones are created, existing ones are brought up to date with `original` (all but the wake grid's
+// contents, which every task lays again).
 void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
                       const std::function<void(TParque_ModeloTeorico&, int)>& tarea,
                       const std::function<void()>& progreso,

@@ -87,24 +87,33 @@ void ParallelFor(int nTareas, int nTrabajadores, const std::function<void(int, i
       break; // no more threads: the workers already started (and this one) share the tasks
     }
   }
-  try {
-    trabajar(0);
-  } catch (...) {
-    // Only the progress callback can get here: stop the others and pass its failure on.
+  auto detener = [&] {
     abortar = true;
     for (auto& t : hilos)
       t.join();
     hilos.clear();
+  };
+  try {
+    trabajar(0);
+    // The kept-back index, while the other workers finish theirs.
+    if (nRepartidas < nTareas && !abortar) {
+      bool hecha = true;
+      try {
+        tarea(0, nTareas - 1);
+      } catch (...) {
+        fallo.Registrar(nTareas - 1, std::current_exception());
+        hecha = false;
+      }
+      if (hecha && opciones.progreso) opciones.progreso();
+    }
+  } catch (...) {
+    detener(); // only the progress callback gets here: stop the others and pass its failure on
     throw;
   }
   for (auto& t : hilos)
     t.join();
   hilos.clear();
   fallo.RelanzarSiHay();
-  if (nRepartidas < nTareas) {
-    tarea(0, nTareas - 1);
-    if (opciones.progreso) opciones.progreso();
-  }
 }
 
 // ------------------------------------------------------------------------------------------------
