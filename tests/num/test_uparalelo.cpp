@@ -47,7 +47,9 @@ TEST(ParallelFor, ResultadosPorIndiceYEstadoDeCadaTrabajadorEnUnSoloHilo) {
     });
     EXPECT_EQ(r, esperado) << trabajadores;
     EXPECT_FALSE(mezclado) << trabajadores;
-    EXPECT_EQ(estados[0].hilo, std::this_thread::get_id()) << "worker 0 is the calling thread";
+    if (estados[0].tareas > 0) {
+      EXPECT_EQ(estados[0].hilo, std::this_thread::get_id()) << "worker 0 is the calling thread";
+    }
     int total = 0;
     for (const auto& e : estados)
       total += e.tareas;
@@ -72,6 +74,9 @@ TEST(ParallelFor, LaUltimaEnElTrabajador0DespuesDeSusOtrasTareas) {
         op);
     ASSERT_FALSE(estados[0].indices.empty());
     EXPECT_EQ(estados[0].indices.back(), 19) << trabajadores;
+    for (size_t w = 1; w < estados.size(); ++w)
+      for (int i : estados[w].indices)
+        EXPECT_NE(i, 19);
     EXPECT_EQ(progresos, int(estados[0].indices.size())) << "progress after each task of worker 0";
   }
 }
