@@ -3,7 +3,10 @@
 // power cap, the search for the free stream that reproduces the station's wind, and the inverse search
 // of the station wind for a target power.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "farm/uparques_modeloteorico.h"
 
@@ -54,6 +57,8 @@ void TMolino::CalcularFila(int /*r*/, double* fila_r, double rho, double fpv3pe,
 // --- Grid layout ---
 
 namespace {
+// The station iteration stops after this many simulations without convergence, plus one.
+constexpr int kMaxIteracionesMeteo = 100;
 int Redondear(double z) {
   return int(std::nearbyint(z));
 } // halves to even
@@ -270,7 +275,13 @@ double TParque_ModeloTeorico::ResolverMeteo(double rho, double dp_medida, double
   convergio = false;
   int k = 0;
   double P = 0, d = 0;
+  // The free streams simulated so far: probados[i] is the input of simulation i (k simulations have
+  // failed to converge before simulation k). A simulation depends on its free stream alone (the grid
+  // laid by Preparar does not change), so once f equals an earlier input bit for bit the iteration
+  // repeats that cycle to its end; the last simulation is then run on its input straight away.
+  std::array<std::uint64_t, kMaxIteracionesMeteo + 1> probados;
   for (;;) {
+    probados[size_t(k)] = std::bit_cast<std::uint64_t>(f);
     P = Simular(rho, f, limite, d);
     const double g = dp_medida / d;
     if (std::fabs(g - 1) < 0.01) {
@@ -279,7 +290,25 @@ double TParque_ModeloTeorico::ResolverMeteo(double rho, double dp_medida, double
       ++k;
       f = f * g;
     }
-    if (convergio || k > 100) break;
+    if (convergio || k > kMaxIteracionesMeteo) break;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(f);
+    int j = 0;
+    while (j < k && probados[size_t(j)] != bits)
+      ++j;
+    if (j < k) {
+      // f is input j again: simulation m >= j has the input of j + (m - j) mod (k - j).
+      const int ultima = j + (kMaxIteracionesMeteo - j) % (k - j);
+      if (ultima != k - 1) {
+        const double fu = std::bit_cast<double>(probados[size_t(ultima)]);
+        P = Simular(rho, fu, limite, d);
+        f = fu;
+      } else {
+        f = std::bit_cast<double>(probados[size_t(k - 1)]);
+      }
+      const double gu = dp_medida / d;
+      f = f * gu;
+      break;
+    }
   }
   dp_meteo_modelo = d;
   dp_libre_hallado = f;

@@ -244,7 +244,9 @@ public:
   }
   // Farm power for the measured station density dp_medida: iterates the free stream until the
   // modelled station density matches within 1 % (at most 101 simulations). Below 1e-10 it returns 0
-  // at once, with convergio false and both densities 0.
+  // at once, with convergio false and both densities 0. An iteration that comes back to an earlier
+  // free stream bit for bit (it cycles, e.g. near the cut-in speed with the station in a wake) gives
+  // the results of the 101st simulation without running the rest of the cycle.
   double ResolverMeteo(double rho, double dp_medida, double limite, bool& convergio, double& dp_meteo_modelo,
                        double& dp_libre_hallado);
   double ResolverMeteo(double rho, double dp_medida, double limite) {

@@ -334,3 +334,68 @@ TEST(PasadaSinGrilla, LaEstacionSeConoceYOtrosPuntosNo) {
 }
 
 } // namespace
+
+// The station iteration written out plainly: at most 101 simulations, stopping at 1 %.
+struct TIteracionPlana {
+  double P = 0, dmet = 0, libre = 0;
+  bool conv = false;
+};
+TIteracionPlana IterarSinAtajo(TParque_ModeloTeorico& p, double rho, double dp, double limite) {
+  TIteracionPlana r;
+  double f = dp / p.etha_meteo_dir;
+  int k = 0;
+  for (;;) {
+    r.P = p.Simular(rho, f, limite, r.dmet);
+    const double g = dp / r.dmet;
+    if (std::fabs(g - 1) < 0.01) {
+      r.conv = true;
+    } else {
+      ++k;
+      f = f * g;
+    }
+    if (r.conv || k > 100) break;
+  }
+  r.libre = f;
+  return r;
+}
+
+TEST(ResolverMeteo, UnCicloExactoDaLoMismoQueLas101SimulacionesConMenosPasadas) {
+  // Near the cut-in speed with the station downstream of the farm (wind from the east) the free stream
+  // swings between turbines on and off and never settles within 1 %.
+  struct TCaso {
+    double dir, v;
+    bool guardar;
+  };
+  for (const TCaso c : {TCaso{81.8202, 3.10, true}, TCaso{81.8202, 3.10, false}, TCaso{45, 9, false}}) {
+    auto plano = ReferenciaDelArchivo();
+    auto atajo = ReferenciaDelArchivo();
+    plano->guardarGrilla = atajo->guardarGrilla = c.guardar;
+    const double dp = DensidadPotencia(c.v, 1.225);
+    plano->Preparar(false, c.dir, dp, 1.225);
+    atajo->Preparar(false, c.dir, dp, 1.225);
+    const long long p0 = plano->nPasadas;
+    const TIteracionPlana e = IterarSinAtajo(*plano, 1.225, dp, 50);
+    const long long pasadasPlano = plano->nPasadas - p0;
+    bool conv = true;
+    double dmet = 0, libre = 0;
+    const long long a0 = atajo->nPasadas;
+    const double P = atajo->ResolverMeteo(1.225, dp, 50, conv, dmet, libre);
+    EXPECT_EQ(P, e.P) << c.dir;
+    EXPECT_EQ(conv, e.conv) << c.dir;
+    EXPECT_EQ(dmet, e.dmet) << c.dir;
+    EXPECT_EQ(libre, e.libre) << c.dir;
+    EXPECT_EQ(atajo->dp_libre, plano->dp_libre) << c.dir;
+    EXPECT_EQ(atajo->DpEnPunto(0, 0), plano->DpEnPunto(0, 0)) << c.dir;
+    for (size_t i = 0; i < atajo->molinos.size(); ++i) {
+      EXPECT_EQ(atajo->molinos[i].dp_media, plano->molinos[i].dp_media) << i;
+      EXPECT_EQ(atajo->molinos[i].potencia, plano->molinos[i].potencia) << i;
+    }
+    if (c.v < 4) {
+      EXPECT_FALSE(e.conv);
+      EXPECT_GE(pasadasPlano, 101);
+      EXPECT_LT(atajo->nPasadas - a0, 50) << "the cycle is cut short";
+    } else {
+      EXPECT_EQ(atajo->nPasadas - a0, pasadasPlano);
+    }
+  }
+}
