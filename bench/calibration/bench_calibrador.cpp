@@ -75,11 +75,11 @@ BENCHMARK(BM_ConstruirModeloCombinado)->Unit(benchmark::kMillisecond);
 void BM_CalcularPotencia(benchmark::State& st) {
   TParque_ModeloCombinado& mc = *Escenario().mc;
   const double cgm = st.range(0) ? 20.0 : 50.0;
-  const long long pasadas0 = mc.ModeloTeorico->nPasadas;
+  const long long pasadas0 = mc.ModeloTeorico->campo.nPasadas;
   for (auto _ : st)
     benchmark::DoNotOptimize(mc.CalcularPotencia(9.0, 250.0, 1.2, cgm, false));
   st.counters["pasadas_por_muestra"] =
-      double(mc.ModeloTeorico->nPasadas - pasadas0) / double(std::max<int64_t>(1, st.iterations()));
+      double(mc.ModeloTeorico->campo.nPasadas - pasadas0) / double(std::max<int64_t>(1, st.iterations()));
 }
 BENCHMARK(BM_CalcularPotencia)->Arg(0)->Arg(1)->ArgName("restringida")->Unit(benchmark::kMillisecond);
 

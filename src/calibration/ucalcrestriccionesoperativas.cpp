@@ -216,18 +216,18 @@ void TMatricesConErroresModelos::Escribir(const std::string& archivo) {
 // ---------------------------------------------------------------------------------------------
 
 TEstimadorModeloCombinado::TEstimadorModeloCombinado(TParque_ModeloCombinado& MC)
-    : MC_(&MC), guardarGrillaPrevio_(MC.ModeloTeorico->guardarGrilla) {
-  MC_->ModeloTeorico->guardarGrilla = false;
+    : MC_(&MC), guardarGrillaPrevio_(MC.ModeloTeorico->campo.guardarGrilla) {
+  MC_->ModeloTeorico->campo.guardarGrilla = false;
 }
 
 TEstimadorModeloCombinado::TEstimadorModeloCombinado(std::unique_ptr<TParque_ModeloCombinado> propio)
     : propio_(std::move(propio)), MC_(propio_.get()),
-      guardarGrillaPrevio_(MC_->ModeloTeorico->guardarGrilla) {
-  MC_->ModeloTeorico->guardarGrilla = false;
+      guardarGrillaPrevio_(MC_->ModeloTeorico->campo.guardarGrilla) {
+  MC_->ModeloTeorico->campo.guardarGrilla = false;
 }
 
 TEstimadorModeloCombinado::~TEstimadorModeloCombinado() {
-  MC_->ModeloTeorico->guardarGrilla = guardarGrillaPrevio_;
+  MC_->ModeloTeorico->campo.guardarGrilla = guardarGrillaPrevio_;
 }
 
 void TEstimadorModeloCombinado::CalcularPotencia(double v, double dir, double rho, double cgm,

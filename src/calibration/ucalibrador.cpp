@@ -61,17 +61,17 @@ void LeerConUbicacion(TLectorTexto& f, const std::function<void()>& leer) {
 void ActualizarCopiaSinGrilla(TParque_ModeloTeorico& copia, TParque_ModeloTeorico& original) {
   // Both grids step aside (swapped with empty ones) so that the assignment copies no cell.
   TGrillaRotada grillaOriginal, grillaCopia;
-  std::swap(grillaOriginal, original.grilla);
-  std::swap(grillaCopia, copia.grilla);
+  std::swap(grillaOriginal, original.campo.grilla);
+  std::swap(grillaCopia, copia.campo.grilla);
   try {
     copia = original;
   } catch (...) {
-    std::swap(grillaOriginal, original.grilla);
+    std::swap(grillaOriginal, original.campo.grilla);
     throw;
   }
-  std::swap(grillaOriginal, original.grilla);
-  std::swap(grillaCopia, copia.grilla);
-  copia.grilla_valida = false;
+  std::swap(grillaOriginal, original.campo.grilla);
+  std::swap(grillaCopia, copia.campo.grilla);
+  copia.campo.grilla_valida = false;
 }
 
 void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
@@ -91,8 +91,10 @@ void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
   struct TSinGrilla {
     TParque_ModeloTeorico& m;
     bool previo;
-    explicit TSinGrilla(TParque_ModeloTeorico& m) : m(m), previo(m.guardarGrilla) { m.guardarGrilla = false; }
-    ~TSinGrilla() { m.guardarGrilla = previo; }
+    explicit TSinGrilla(TParque_ModeloTeorico& m) : m(m), previo(m.campo.guardarGrilla) {
+      m.campo.guardarGrilla = false;
+    }
+    ~TSinGrilla() { m.campo.guardarGrilla = previo; }
   } sinGrilla(original);
   // Worker 0 computes on the original, worker w on copias[w - 1].
   const int nOtros = std::clamp(nHilos, 1, nTareas) - 1;
@@ -103,7 +105,7 @@ void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
     while (int(copias.size()) < nOtros)
       copias.push_back(original.Create_Copia());
     for (int w = 0; w < nOtros; ++w) {
-      copias[size_t(w)]->guardarGrilla = false;
+      copias[size_t(w)]->campo.guardarGrilla = false;
       modelos.push_back(copias[size_t(w)].get());
     }
   }
@@ -189,15 +191,14 @@ TCalibradorParque::TCalibradorParque(const TCalibradorParque& otro)
       Parametros(otro.Parametros), ParametrosCandidatos(otro.ParametrosCandidatos), fo(otro.fo),
       foCandidato(otro.foCandidato), Amplitud(otro.Amplitud), HilosObjetivo(otro.HilosObjetivo) {
   ModeloEmpirico = otro.ModeloEmpirico->Create_CopiaTablas(*ModeloTeorico);
-  PtrsParametros = ModeloTeorico->ParametrosCalibrables();
 }
 
 TCalibradorParque::~TCalibradorParque() = default;
 
 void TCalibradorParque::TomarParametros() {
-  PtrsParametros = ModeloTeorico->ParametrosCalibrables();
-  Parametros.assign(PtrsParametros.size(), 0.0);
-  ParametrosCandidatos.assign(PtrsParametros.size(), 0.0);
+  const size_t n = size_t(ModeloTeorico->NParametrosCalibrables());
+  Parametros.assign(n, 0.0);
+  ParametrosCandidatos.assign(n, 0.0);
   LeerParametros(Parametros);
 }
 
@@ -218,14 +219,16 @@ void TCalibradorParque::SaveToFile(const std::string& archivo) const {
 // ------------------------------------------------------------------------------------------------
 
 void TCalibradorParque::LeerParametros(TDAofNReal& p) const {
-  p.resize(PtrsParametros.size());
-  for (size_t i = 0; i < PtrsParametros.size(); ++i)
-    p[i] = *PtrsParametros[i];
+  p = ModeloTeorico->ParametrosCalibrables();
 }
 
 void TCalibradorParque::EscribirParametros(const TDAofNReal& p) {
-  for (size_t i = 0; i < PtrsParametros.size(); ++i)
-    *PtrsParametros[i] = p[i];
+  const int n = ModeloTeorico->NParametrosCalibrables();
+  if (int(p.size()) != n)
+    throw Exception("Se dieron " + std::to_string(p.size()) + " valores para los " + std::to_string(n) +
+                    " parámetros calibrables del parque");
+  for (int i = 0; i < n; ++i)
+    ModeloTeorico->FijarParametroCalibrable(i, p[size_t(i)]);
 }
 
 double TCalibradorParque::FuncionObjetivo(int semilla, const TDAofNReal& p) {

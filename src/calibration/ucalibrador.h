@@ -5,9 +5,9 @@
 // calibrator file (.clp: the farm-model block, then the empirical block).
 //
 // Invariants:
-// - PtrsParametros, Parametros and ParametrosCandidatos always have the same length: one entry per
-//   adjustable parameter of the theoretical model (its ParametrosCalibrables: the station factor
-//   table entries, then factor_perdidas as the last entry).
+// - Parametros and ParametrosCandidatos always have the same length: one entry per adjustable
+//   parameter of the theoretical model (its indexed ParametroCalibrable: the station factor table
+//   entries, then factor_perdidas as the last entry).
 // - The calibrator owns its empirical model. The theoretical model is shared with the caller when
 //   the calibrator is built from one (the caller keeps it alive); a calibrator read from a file or
 //   copied owns its own theoretical model. The empirical model always reads the farm held here.
@@ -63,9 +63,9 @@ public:
   // Writes the calibrator file inside the file number format (temporary file renamed at the end).
   void SaveToFile(const std::string& archivo) const;
 
-  // p[i] := *PtrsParametros[i] (p is resized to the parameter count).
+  // p[i] := the model's ParametroCalibrable(i) (p is resized to the parameter count).
   void LeerParametros(TDAofNReal& p) const;
-  // *PtrsParametros[i] := p[i].
+  // The model's FijarParametroCalibrable(i, p[i]) for every i; p must hold one value per parameter.
   void EscribirParametros(const TDAofNReal& p);
 
   // Sum over 25 seeded wind conditions of (empirical S-curve power - theoretical farm power)^2, MW^2,
@@ -93,7 +93,6 @@ public:
 
   std::unique_ptr<TParque_ModeloEmpirico> ModeloEmpirico; // owned
   TParque_ModeloTeorico* ModeloTeorico = nullptr;         // owned only when ModeloTeoricoPropio holds it
-  TDAOfNRealPtr PtrsParametros;
   TDAofNReal Parametros;
   TDAofNReal ParametrosCandidatos;
   double fo = 0;
@@ -105,9 +104,9 @@ public:
 
   bool PoseeModeloTeorico() const { return ModeloTeoricoPropio != nullptr; }
 
-  // Takes the parameter list from the theoretical model, sizes the arrays and reads the current
-  // values into Parametros. Run it again after replacing the model's station factor table (the old
-  // references die with the old table).
+  // Sizes the arrays to the theoretical model's parameter count and reads the current values into
+  // Parametros. Run it again after replacing the model's station factor table (the count follows
+  // its columns).
   void TomarParametros();
 
 protected:
