@@ -231,32 +231,38 @@ void TCalibradorParque::EscribirParametros(const TDAofNReal& p) {
     ModeloTeorico->FijarParametroCalibrable(i, p[size_t(i)]);
 }
 
+TCondicionesObjetivo CondicionesObjetivo(int semilla) {
+  static_assert(DIRECCIONES_OBJETIVO * VELOCIDADES_POR_DIRECCION == std::tuple_size_v<TCondicionesObjetivo>);
+  // Drawn in order from a fresh seeded generator: each direction just before its five speeds.
+  TCondicionesObjetivo c{};
+  TMadreUniforme generador(semilla);
+  size_t k = 0;
+  for (int i = 0; i < DIRECCIONES_OBJETIVO; ++i) {
+    const double d = 360.0 * generador.sortear();
+    for (int j = 0; j < VELOCIDADES_POR_DIRECCION; ++j, ++k) {
+      const double v = 12.0 * generador.sortear() + 3.0;
+      c[k].dir = d;
+      c[k].pd = DensidadPotencia(v, RHO_ESTANDAR);
+    }
+  }
+  return c;
+}
+
 double TCalibradorParque::FuncionObjetivo(int semilla, const TDAofNReal& p) {
   EscribirParametros(p);
 
-  // The 25 conditions, drawn in order: each direction just before its five speeds.
-  constexpr int nCond = DIRECCIONES_OBJETIVO * VELOCIDADES_POR_DIRECCION;
-  std::array<double, nCond> dir{}, pd{}, Pe{}, Pt{};
-  {
-    TMadreUniforme generador(semilla);
-    int c = 0;
-    for (int i = 0; i < DIRECCIONES_OBJETIVO; ++i) {
-      const double d = 360.0 * generador.sortear();
-      for (int j = 0; j < VELOCIDADES_POR_DIRECCION; ++j, ++c) {
-        const double v = 12.0 * generador.sortear() + 3.0;
-        dir[size_t(c)] = d;
-        pd[size_t(c)] = DensidadPotencia(v, RHO_ESTANDAR);
-      }
-    }
-  }
-  for (int c = 0; c < nCond; ++c)
-    Pe[size_t(c)] = ModeloEmpirico->PotenciaCurvaS(dir[size_t(c)], pd[size_t(c)], RHO_ESTANDAR);
+  const TCondicionesObjetivo cond = CondicionesObjetivo(semilla);
+  constexpr int nCond = int(std::tuple_size_v<TCondicionesObjetivo>);
+  std::array<double, nCond> Pe{}, Pt{};
+  for (size_t c = 0; c < cond.size(); ++c)
+    Pe[c] = ModeloEmpirico->PotenciaCurvaS(cond[c].dir, cond[c].pd, RHO_ESTANDAR);
 
   EjecutarEnCopias(
       *ModeloTeorico, nCond, HilosObjetivo,
       [&](TParque_ModeloTeorico& mt, int c) {
-        mt.Preparar(false, dir[size_t(c)], pd[size_t(c)], RHO_ESTANDAR);
-        Pt[size_t(c)] = mt.ResolverMeteo(RHO_ESTANDAR, pd[size_t(c)], mt.potencia_autorizada_mw);
+        const TCondicionObjetivo& k = cond[size_t(c)];
+        mt.Preparar(false, k.dir, k.pd, RHO_ESTANDAR);
+        Pt[size_t(c)] = mt.ResolverMeteo(RHO_ESTANDAR, k.pd, mt.potencia_autorizada_mw);
       },
       {}, copiasObjetivo_);
 

@@ -16,6 +16,7 @@
 //   fresh seeded generator on every call. Its conditions run on HilosObjetivo threads, each on its
 //   own copy of the theoretical model; the result is bit-identical to a sequential evaluation.
 // - A copy is deep: it owns copies of both models and can run on another thread than the original.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,15 @@ class TEscritorTexto;
 double AleatorioGlobal();
 void SemillaAleatorioGlobal(unsigned long long semilla);
 void SemillaAleatorioGlobalDesdeReloj();
+
+// One wind condition of the objective: direction (degrees) and station power density at 1.225 kg/m3.
+struct TCondicionObjetivo {
+  double dir = 0, pd = 0;
+};
+using TCondicionesObjetivo = std::array<TCondicionObjetivo, 25>;
+// The 25 conditions of FuncionObjetivo for a seed, from a fresh seeded generator: 5 directions
+// uniform in [0, 360), each followed by its 5 speeds uniform in [3, 15) m/s.
+TCondicionesObjetivo CondicionesObjetivo(int semilla);
 
 class TCalibradorParque {
   // Declared first so that it is released last: the empirical model reads this farm.
