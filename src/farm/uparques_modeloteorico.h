@@ -221,16 +221,14 @@ private:
 
 class TParque_ModeloTeorico {
 public:
+  // --- Farm description: the .pmt fields (meteo_cota database only), plain values ---
   int nid_central = 0;
   int nid_modelo = 0;
   std::string nombre;
   int n_molinos = 0; // always molinos.size()
   int n_sectores_dir = 72;
   TDAOFMolino molinos;
-  TPropio<TCurvaAerogen> curva_parque; // no-wake sum of the turbines' curves; none without turbines
-
-  TVentanaMapa ventana; // map viewport (drawing working state, set by FijarVentana)
-
+  TPropio<TCurvaAerogen> curva_parque; // derived: no-wake sum of the turbines' curves; none without turbines
   int meteo_utm_huso = 0;
   char meteo_utm_zona = ' ';
   double meteo_utm_xe = 0, meteo_utm_yn = 0;
@@ -248,7 +246,9 @@ public:
   double potencia_nominal = 0;
   double potencia_autorizada_mw = 0;
 
-  TCampoViento campo; // wind-field working state of the last Preparar and computation
+  // --- Working state (neither stored nor loaded) ---
+  TCampoViento campo;   // wind field of the last Preparar and computation
+  TVentanaMapa ventana; // map viewport, set by FijarVentana
 
   // A farm with the default model parameters (72 sectors, alfa 0.5, gamma 0.4, fpv3pe 1.8, losses
   // 0.035, 72 × 1 station table of ones, 9 m / 1 m cells, 1000 m margin) and no turbines. Callers
