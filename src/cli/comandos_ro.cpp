@@ -1,6 +1,7 @@
 // aurvend-cli: the operating-restriction family ("ro procesar", "ro ventana").
 #include <iostream>
 
+#include "cli/ayuda.h"
 #include "cli/comandos.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
@@ -21,8 +22,12 @@ int RoProcesar(const cli::TArgs& args) {
   const double hasta = TextoAFecha(o.texto("hasta"));
   const int B = o.entero("buffer", 6);
   const double factor = o.real("factor", 0);
+  cli::ValidarHilos(o);
+  cli::ValidarRangoFechas(desde, hasta, true, sas);
+  cli::AvisarFactorSMEC(factor);
   TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B, FactorFijo(factor),
                                                         o.texto("carpeta", ""), o.entero("hilos", 0));
+  if (cli::SalidaResumen()) return cli::ResumenRestricciones(r), 0;
   std::cout << "Reporte horario: " << r.archivoHorario << "\n";
   for (size_t i = 0; i < r.periodos.size(); ++i)
     std::cout << "Período\t" << FechaMinutos(r.periodos[i].fechaInicio) << "\t"
@@ -37,13 +42,17 @@ int RoProcesar(const cli::TArgs& args) {
 int RoVentana(const cli::TArgs& args) {
   cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos"},
                    {"matrices", "solo-teorico"});
-  auto MC = TParque_ModeloCombinado::CreateLoadFromFile(o.texto("pmc"));
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
+  cli::ValidarHilos(o);
+  cli::ValidarRangoFechas(desde, hasta, false, o.texto("sas"));
+  cli::AvisarFactorSMEC(o.real("factor", 0));
+  auto MC = TParque_ModeloCombinado::CreateLoadFromFile(o.texto("pmc"));
   TDAofRecsEnergiaPorFecha energias;
   TResultadoVentana r = CalcularConTodosLosDatos(
       *MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6), FactorFijo(o.real("factor", 0)),
       o.tiene("solo-teorico"), o.tiene("matrices"), energias, o.texto("carpeta", ""), o.entero("hilos", 0));
+  if (cli::SalidaResumen()) return cli::ResumenVentana(r), 0;
   std::cout << "Resultados: " << r.archivoResultados << "\n";
   std::cout << "Energía no suministrada SCADA [MWh]\t" << cli::RealCLI(r.E_aj) << "\n";
   std::cout << "Energía no suministrada SMEC [MWh]\t" << cli::RealCLI(r.factorSMEC * r.E_aj) << "\n";

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/ayuda.h"
 #include "cli/comandos.h"
 #include "num/uauxiliares.h"
 #include "num/xmatdefs.h"
@@ -42,7 +43,9 @@ TOpciones::TOpciones(const TArgs& args, const std::vector<std::string>& conValor
   }
 }
 
-bool TOpciones::tiene(const std::string& nombre) const { return valores_.count(nombre) > 0; }
+bool TOpciones::tiene(const std::string& nombre) const {
+  return valores_.count(nombre) > 0;
+}
 
 std::string TOpciones::texto(const std::string& nombre) const {
   auto it = valores_.find(nombre);
@@ -54,24 +57,32 @@ std::string TOpciones::texto(const std::string& nombre, const std::string& def) 
   return tiene(nombre) ? texto(nombre) : def;
 }
 
-double TOpciones::real(const std::string& nombre) const { return StrToReal(texto(nombre)); }
+double TOpciones::real(const std::string& nombre) const {
+  return StrToReal(texto(nombre));
+}
 double TOpciones::real(const std::string& nombre, double def) const {
   return tiene(nombre) ? real(nombre) : def;
 }
-int TOpciones::entero(const std::string& nombre) const { return StrToInt(texto(nombre)); }
+int TOpciones::entero(const std::string& nombre) const {
+  return StrToInt(texto(nombre));
+}
 int TOpciones::entero(const std::string& nombre, int def) const {
   return tiene(nombre) ? entero(nombre) : def;
 }
 
-std::string RealCLI(double x) { return RealATexto(x); }
+std::string RealCLI(double x) {
+  return RealATexto(x);
+}
 
 } // namespace cli
 
 static void Ayuda() {
   std::cout << "aurvend-cli: estimación de la producción de parques eólicos (procesos por lotes)\n\n"
                "Uso: aurvend-cli COMANDO [opciones]\n\nComandos:\n";
-  for (const auto& [nombre, c] : cli::Comandos()) std::cout << c.ayuda << "\n";
+  for (const auto& [nombre, c] : cli::Comandos())
+    std::cout << c.ayuda << "\n";
   std::cout << "  --help            muestra esta ayuda\n";
+  std::cout << cli::AyudaGeneralSalida();
 }
 
 int main(int argc, char** argv) {
@@ -83,6 +94,7 @@ int main(int argc, char** argv) {
     Ayuda();
     return argc < 2 ? 1 : 0;
   }
+  if (int rc = 0; cli::AyudaOVersion(argc, argv, rc)) return rc;
   // A family may register "familia subcomando" entries ("mt simular") or one entry for the word.
   int consumidos = 1;
   auto it = cli::Comandos().end();
@@ -96,7 +108,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    cli::TArgs args(argv + 1 + consumidos, argv + argc);
+    const cli::TArgs args = cli::QuitarOpcionesDeSalida(cli::TArgs(argv + 1 + consumidos, argv + argc));
     int rc = it->second.funcion(args);
     std::cout.flush();
     return rc;
