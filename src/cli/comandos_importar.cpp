@@ -24,7 +24,7 @@ int SeriesImportar(const cli::TArgs& args) {
   o.kw = op.texto("kw", "");
   o.constantes = op.texto("constantes", "");
   o.archivoSas = op.texto("sas", "");
-  std::cout << "Leyendo " << o.archivoCsv << " ..." << std::endl;
+  o.progreso = [](const std::string& l) { std::cout << l << std::endl; };
   const TResumenImportacionSCADA r = ImportarSCADA(o);
   for (const std::string& l : LineasResumenImportacion(r))
     std::cout << l << "\n";

@@ -471,9 +471,13 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
   TPlanImportacion p;
   std::array<double, N_CANALES_SCADA> v{};
 
+  auto avisar = [&](const std::string& l) {
+    if (o.progreso) o.progreso(l);
+  };
   // Pass 1: every cell checked, the span, duplicates and order found.
   long long minimo = 0, maximo = 0;
   bool hay = false;
+  avisar("Comprobando los valores de " + o.archivoCsv + " ...");
   {
     TLectorCsv f(o.archivoCsv);
     if (!f.Linea(linea)) throw Exception("El archivo " + o.archivoCsv + " está vacío (falta la cabecera)");
@@ -505,6 +509,7 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
                     TextoMinutos(maximo) + ": demasiadas muestras (" + std::to_string(N) + ")");
   // Second look at the stamps only: duplicates and order (one bit per sample).
   std::vector<bool> visto(static_cast<size_t>(N), false);
+  avisar("Buscando fechas repetidas en " + std::to_string(r.filasLeidas) + " filas ...");
   {
     TLectorCsv f(o.archivoCsv);
     f.Linea(linea);
@@ -539,6 +544,7 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
   r.constante = p.constante;
   r.valorConstante = p.valorConstante;
 
+  avisar("Escribiendo " + std::to_string(N) + " muestras en " + r.archivoSas + " ...");
   TEscritorTexto w(r.archivoSas);
   {
     const long long dias = minimo / 1440, resto = minimo % 1440;

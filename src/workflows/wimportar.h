@@ -17,6 +17,7 @@
 //   as it is read, with one bit per ten-minute sample of bookkeeping. An export whose stamps are out
 //   of order is placed through a table of nine reals per sample.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct TOpcionesImportacionSCADA {
   std::string utcOffset;  // "+01:00", "-0300", "+1"; empty: the stamps are UTC
   std::string kw;         // "pe,cgm": channels converted from kW to MW
   std::string constantes; // "pres=1013,hr=70": channels without a column, filled with the value
+  // Called with one line at the start of each pass over the export (progress on large files).
+  std::function<void(const std::string&)> progreso;
 };
 
 struct TResumenImportacionSCADA {
