@@ -5,6 +5,7 @@
 #include "cli/comandos.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
 
 namespace {
@@ -16,7 +17,8 @@ std::string FechaMinutos(double t) {
 // "Calcular solo las R.O.": every results file and the hourly report, then one line per period
 // (start, end, energy SCADA, energy SMEC) and the totals.
 int RoProcesar(const cli::TArgs& args) {
-  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos"});
+  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos"},
+                   {"informe"});
   const std::string pmc = o.texto("pmc"), sas = o.texto("sas");
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
@@ -27,7 +29,14 @@ int RoProcesar(const cli::TArgs& args) {
   cli::AvisarFactorSMEC(factor);
   TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B, FactorFijo(factor),
                                                         o.texto("carpeta", ""), o.entero("hilos", 0));
-  if (cli::SalidaResumen()) return cli::ResumenRestricciones(r), 0;
+  // Charts always (files beside the results); the report on request. In the exact output mode nothing is
+  // added to the console lines.
+  const TArchivosInformeRO inf = GraficosEInformeRestricciones(r, sas, desde, hasta + 1, o.tiene("informe"));
+  if (cli::SalidaResumen()) {
+    cli::ResumenRestricciones(r);
+    if (!inf.html.empty()) std::cout << "Informe: " << inf.html << "\n";
+    return 0;
+  }
   std::cout << "Reporte horario: " << r.archivoHorario << "\n";
   for (size_t i = 0; i < r.periodos.size(); ++i)
     std::cout << "Período\t" << FechaMinutos(r.periodos[i].fechaInicio) << "\t"
@@ -62,9 +71,11 @@ int RoVentana(const cli::TArgs& args) {
 cli::TRegistroComando regProcesar(
     "ro procesar",
     "  ro procesar --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--buffer 6]\n"
-    "              [--factor F] [--carpeta DIR] [--hilos N]\n"
+    "              [--factor F] [--carpeta DIR] [--hilos N] [--informe]\n"
     "                                    energía no suministrada en los períodos de restricción\n"
-    "                                    (hasta el final del día --hasta); factor SMEC/SCADA por omisión 0",
+    "                                    (hasta el final del día --hasta); factor SMEC/SCADA por omisión 0;\n"
+    "                                    un gráfico PNG por período y uno de las energías horarias;\n"
+    "                                    con --informe, informe_restricciones.html en la carpeta",
     &RoProcesar);
 
 cli::TRegistroComando
