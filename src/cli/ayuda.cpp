@@ -19,8 +19,8 @@ namespace cli {
 
 namespace {
 
-std::map<std::string, std::string>& Ejemplos() {
-  static std::map<std::string, std::string> e;
+std::map<std::string, std::pair<std::string, std::string>>& Ejemplos() {
+  static std::map<std::string, std::pair<std::string, std::string>> e;
   return e;
 }
 
@@ -36,7 +36,8 @@ bool TieneResumen(const std::string& nombre) {
 void AyudaComando(const TComando& c) {
   std::cout << "Uso: aurvend-cli" << c.ayuda.substr(1) << "\n";
   const auto it = Ejemplos().find(c.nombre);
-  if (it != Ejemplos().end()) std::cout << "\nEjemplo:\n  aurvend-cli " << it->second << "\n";
+  if (it != Ejemplos().end() && !it->second.second.empty()) std::cout << "\n" << it->second.second;
+  if (it != Ejemplos().end()) std::cout << "\nEjemplo:\n  aurvend-cli " << it->second.first << "\n";
   if (TieneResumen(c.nombre))
     std::cout << "\nSalida: en un terminal, o con --resumen, un resumen con nombres y unidades;\n"
                  "redirigida a un archivo o a otro programa, o con --tsv, las líneas exactas de\n"
@@ -79,8 +80,8 @@ bool CabeceraSeries(const std::string& archivo, double& t0, double& t1) {
 
 } // namespace
 
-TRegistroEjemplo::TRegistroEjemplo(const std::string& nombre, std::string ejemplo) {
-  Ejemplos()[nombre] = std::move(ejemplo);
+TRegistroEjemplo::TRegistroEjemplo(const std::string& nombre, std::string ejemplo, std::string detalle) {
+  Ejemplos()[nombre] = {std::move(ejemplo), std::move(detalle)};
 }
 
 bool AyudaOVersion(int argc, char** argv, int& rc) {
@@ -236,19 +237,40 @@ TRegistroEjemplo ejEvaluar("evaluar", "evaluar \"2*(3+4)^2\"");
 TRegistroEjemplo ejSeriesInfo("series info", "series info --sas c1/c1_series10min.sas");
 TRegistroEjemplo ejSeriesGenerar("series generar",
                                  "series generar --sas prueba.sas --desde 2016-01-01 --dias 30 --semilla 7");
-TRegistroEjemplo ejSeriesImportar("series importar",
-                                  "series importar --csv scada.csv --nid 12 --columnas "
-                                  "\"fecha=Fecha,vel=WS,dir=WD,pe=P_kW,temp=T,cgm=SP_kW,"
-                                  "disp=Disp\" --separador \";\" --decimal \",\" --formato-fecha \"%d/%m/%Y "
-                                  "%H:%M\" --utc-offset +01:00 --kw "
-                                  "pe,cgm --constantes \"pres=1013,hr=70\"");
+TRegistroEjemplo ejSeriesImportar(
+    "series importar",
+    "series importar --csv scada.csv --nid 12 --columnas "
+    "\"fecha=Fecha,vel=WS,dir=WD,pe=P_kW,temp=T,cgm=SP_kW,"
+    "disp=Disp\" --separador \";\" --decimal \",\" --formato-fecha \"%d/%m/%Y %H:%M\" --utc-offset +01:00 "
+    "--kw "
+    "pe,cgm --constantes \"pres=1013,hr=70\"",
+    "Canales: vel [m/s], dir [grados], pe [MW], temp [°C], pres [hPa], hr [%], cgm (consigna) [MW],\n"
+    "disp (disponibilidad) y extra (opcional, 0 si falta). COL es el nombre de la columna en la cabecera o "
+    "su\n"
+    "número (desde 1); fecha=DIA+HORA une dos columnas. Un canal sin columna necesita un valor en\n"
+    "--constantes (se avisa). --kw: canales en kW que se pasan a MW.\n"
+    "Fechas: --formato-fecha con %Y %y %m %d %H %M %S %z; por omisión aaaa-mm-dd hh:mm[:ss] (también con\n"
+    "T y con desplazamiento +hh:mm o Z). Se pasan a UTC restando --utc-offset (o el desplazamiento que\n"
+    "trae la fecha).\n"
+    "Se escribe una muestra cada 10 minutos de la primera a la última fecha: las fechas ausentes y las\n"
+    "celdas vacías (o NaN, NA, -) quedan como hueco (-99999); una fecha repetida conserva la primera fila;\n"
+    "las fechas fuera de la grilla de 10 minutos se descartan. Un valor ilegible detiene la importación\n"
+    "nombrando línea y columna, sin escribir nada. Por omisión escribe c<N>/c<N>_series10min.sas en la\n"
+    "carpeta base (AURVEND_BASE).\n");
 TRegistroEjemplo ejMtSimular("mt simular", "mt simular --pmt c1/c1_parque_mt.pmt --dir 270 --v 9.5");
 TRegistroEjemplo ejMtViento("mt viento", "mt viento --pmt c1/c1_parque_mt.pmt --dir 270 --v 9.5 --p 30");
 TRegistroEjemplo ejMtMapa("mt mapa", "mt mapa --pmt c1/c1_parque_mt.pmt --dir 270 --v 9.5 --out mapa.png");
-TRegistroEjemplo
-    ejMtImportar("mt importar",
-                 "mt importar --molinos molinos.csv --curvas curvas.csv --estacion \"21 H 560000 "
-                 "6180000 120\" --nid 12 --nombre \"Parque Norte\" --potencia-autorizada 50");
+TRegistroEjemplo ejMtImportar(
+    "mt importar",
+    "mt importar --molinos molinos.csv --curvas curvas.csv --estacion \"21 H 560000 6180000 120\" --nid 12 "
+    "--nombre \"Parque Norte\" --potencia-autorizada 50",
+    "molinos.csv: cabecera id,curva,xe,yn[,etha] (molino, curva, UTM este y norte en el huso de la "
+    "estación).\n"
+    "curvas.csv: cabecera curva,modelo,diametro,v,p, una fila por punto (m/s y MW, velocidades crecientes).\n"
+    "Separador coma, decimal punto. --estacion: huso, letra de zona, este, norte y cota de la estación.\n"
+    "El modelo lleva los parámetros de un modelo nuevo (72 sectores, alfa 0.5, gamma 0.4, fpv3pe 1.8,\n"
+    "pérdidas 0.035, potencia nominal = autorizada, tabla de la estación en 1). Por omisión escribe\n"
+    "c<N>/c<N>_parque_mt.pmt en la carpeta base (AURVEND_BASE).\n");
 TRegistroEjemplo ejMeCrear("me crear",
                            "me crear --pmt c1/c1_parque_mt.pmt --sas c1/c1_series10min.sas --inf 5 "
                            "--sup 95");

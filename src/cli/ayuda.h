@@ -16,9 +16,10 @@
 
 namespace cli {
 
-// An example line for a command's --help (the text after "aurvend-cli ").
+// An example line for a command's --help (the text after "aurvend-cli "), and optional lines of detail
+// shown between the usage and the example.
 struct TRegistroEjemplo {
-  TRegistroEjemplo(const std::string& nombre, std::string ejemplo);
+  TRegistroEjemplo(const std::string& nombre, std::string ejemplo, std::string detalle = "");
 };
 
 // Answers --version and per-command or per-family --help; true when it answered (status in rc).

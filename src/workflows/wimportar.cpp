@@ -135,9 +135,12 @@ bool MinutosDeFecha(int anio, int mes, int dia, int hora, int minuto, long long&
 }
 
 // Parses `s` with a strftime-like format; false when it does not match.
-bool LeerFechaConFormato(std::string_view s, std::string_view formato, long long& minutos, int& segundos) {
+// %z reads "Z", "+HH:MM", "+HHMM" or "+HH" into `zona` (minutes east of UTC) and sets `conZona`.
+bool LeerFechaConFormato(std::string_view s, std::string_view formato, long long& minutos, int& segundos,
+                         long long& zona, bool& conZona) {
   int anio = -1, mes = -1, dia = -1, hora = 0, minuto = 0;
   segundos = 0;
+  conZona = false;
   size_t i = 0;
   auto numero = [&](int maxDigitos, int& v) {
     size_t j = i;
@@ -179,6 +182,24 @@ bool LeerFechaConFormato(std::string_view s, std::string_view formato, long long
       case 'S':
         ok = numero(2, segundos);
         break;
+      case 'z': {
+        if (i < s.size() && s[i] == 'Z') {
+          ++i;
+          zona = 0;
+        } else if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+          const int signo = s[i++] == '-' ? -1 : 1;
+          int hh = 0, mm = 0;
+          ok = numero(2, hh);
+          if (ok && i < s.size() && s[i] == ':') ++i;
+          if (ok && i < s.size()) ok = numero(2, mm);
+          ok = ok && hh <= 14 && mm <= 59;
+          zona = signo * (hh * 60LL + mm);
+        } else {
+          ok = false;
+        }
+        conZona = ok;
+        break;
+      }
       case '%':
         ok = i < s.size() && s[i++] == '%';
         break;
@@ -275,8 +296,10 @@ struct TPlanImportacion {
   std::vector<std::string> formatos;
   long long offset = 0;
   int colFecha = -1;
+  int colHora = -1; // "fecha=FECHA+HORA": the date and the time in two columns, joined by a blank
   std::array<int, N_CANALES_SCADA> col{}; // 0-based column, -1 none
   std::array<std::string, N_CANALES_SCADA> nombreCol;
+  std::string nombreFecha;                // header name(s) of the stamp column(s), for messages
   std::array<bool, N_CANALES_SCADA> kw{}; // read in kW, written in MW
   std::array<bool, N_CANALES_SCADA> constante{};
   std::array<double, N_CANALES_SCADA> valorConstante{};
@@ -313,7 +336,7 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
   if (p.dec != '.' && p.dec != ',') throw Exception("Opción --decimal: se espera \".\" o \",\"");
   if (p.sep == p.dec) throw Exception("El separador de campos y el decimal no pueden ser el mismo carácter");
   if (o.formatoFecha.empty())
-    p.formatos = {"%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M"};
+    p.formatos = {"%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M", "%Y-%m-%d %H:%M:%S%z", "%Y-%m-%d %H:%M%z"};
   else
     p.formatos = {o.formatoFecha};
   p.offset = MinutosOffset(o.utcOffset);
@@ -340,7 +363,13 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
   for (const auto& [clave, ref] : ParesClaveValor(o.columnas, "columnas")) {
     if (ref.empty()) throw Exception("Opción --columnas: falta la columna de " + clave);
     if (clave == "fecha") {
-      p.colFecha = columna(clave, ref);
+      const size_t mas = ref.find('+');
+      if (mas != std::string::npos && mas > 0 && mas + 1 < ref.size()) {
+        p.colFecha = columna(clave, ref.substr(0, mas));
+        p.colHora = columna(clave, ref.substr(mas + 1));
+      } else {
+        p.colFecha = columna(clave, ref);
+      }
       continue;
     }
     const int k = IndiceCanal(clave);
@@ -352,6 +381,7 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
     p.nombreCol[k] = cabecera[p.col[k]];
   }
   if (p.colFecha < 0) throw Exception("Opción --columnas: falta la columna de la fecha (fecha=COL)");
+  p.nombreFecha = cabecera[p.colFecha] + (p.colHora >= 0 ? "+" + cabecera[p.colHora] : "");
   for (const auto& [clave, valor] : ParesClaveValor(o.constantes, "constantes")) {
     const int k = IndiceCanal(clave);
     if (k < 0) throw Exception("Opción --constantes: canal desconocido \"" + clave + "\"");
@@ -401,21 +431,33 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
   if (!faltan.empty())
     throw Exception("Canales sin columna ni constante: " + faltan +
                     " (indíquelos en --columnas o con un valor en --constantes)");
-  p.camposMin = p.colFecha;
+  p.camposMin = std::max(p.colFecha, p.colHora);
   for (int k = 0; k < N_CANALES_SCADA; ++k)
     p.camposMin = std::max(p.camposMin, p.col[k]);
   return p;
 }
 
-// The stamp of a row in UTC minutes; raises naming the line and column when it cannot be read.
-long long MinutosUTC(const TPlanImportacion& p, std::string_view celda, const std::string& archivo,
-                     long long linea, const std::string& nombreCol, int& segundos) {
-  const std::string_view s = RecortarVista(celda);
-  long long m = 0;
+// The stamp of a row in UTC minutes: its own offset when the text carries one (%z), else the stated one.
+// Raises naming the line and column when it cannot be read.
+long long MinutosUTC(const TPlanImportacion& p, const std::vector<std::string_view>& campos,
+                     const std::string& archivo, long long linea, int& segundos) {
+  const int ultima = std::max(p.colFecha, p.colHora);
+  if (ultima >= static_cast<int>(campos.size()))
+    throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) +
+                    ": falta la columna de la fecha (la línea tiene " + std::to_string(campos.size()) +
+                    " campos)");
+  std::string unida; // only for a date and a time in two columns
+  std::string_view texto = RecortarVista(campos[p.colFecha]);
+  if (p.colHora >= 0) {
+    unida = std::string(texto) + " " + std::string(RecortarVista(campos[p.colHora]));
+    texto = unida;
+  }
+  long long m = 0, zona = 0;
+  bool conZona = false;
   for (const auto& f : p.formatos)
-    if (LeerFechaConFormato(s, f, m, segundos)) return m - p.offset;
-  throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " + nombreCol +
-                  " (fecha): no se puede leer la fecha \"" + std::string(s) + "\" con el formato \"" +
+    if (LeerFechaConFormato(texto, f, m, segundos, zona, conZona)) return m - (conZona ? zona : p.offset);
+  throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " + p.nombreFecha +
+                  " (fecha): no se puede leer la fecha \"" + std::string(texto) + "\" con el formato \"" +
                   p.formatos.front() + "\"");
 }
 
@@ -486,12 +528,8 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
     while (f.Linea(linea)) {
       if (RecortarVista(linea).empty()) continue;
       PartirLinea(linea, p.sep, campos, almacen);
-      if (p.colFecha >= static_cast<int>(campos.size()))
-        throw Exception("Archivo " + o.archivoCsv + ", línea " + std::to_string(f.NumLinea()) +
-                        ": falta la columna de la fecha (la línea tiene " + std::to_string(campos.size()) +
-                        " campos)");
       int seg = 0;
-      const long long m = MinutosUTC(p, campos[p.colFecha], o.archivoCsv, f.NumLinea(), "fecha", seg);
+      const long long m = MinutosUTC(p, campos, o.archivoCsv, f.NumLinea(), seg);
       ValoresFila(p, campos, o.archivoCsv, f.NumLinea(), v);
       ++r.filasLeidas;
       if (seg != 0 || m % kMinutosMuestra != 0) continue;
@@ -518,7 +556,7 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
       if (RecortarVista(linea).empty()) continue;
       PartirLinea(linea, p.sep, campos, almacen);
       int seg = 0;
-      const long long m = MinutosUTC(p, campos[p.colFecha], o.archivoCsv, f.NumLinea(), "fecha", seg);
+      const long long m = MinutosUTC(p, campos, o.archivoCsv, f.NumLinea(), seg);
       if (seg != 0 || m % kMinutosMuestra != 0) {
         ++r.fueraDeGrilla;
         continue;
@@ -595,7 +633,7 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
       if (RecortarVista(linea).empty()) continue;
       PartirLinea(linea, p.sep, campos, almacen);
       int seg = 0;
-      const long long m = MinutosUTC(p, campos[p.colFecha], o.archivoCsv, f.NumLinea(), "fecha", seg);
+      const long long m = MinutosUTC(p, campos, o.archivoCsv, f.NumLinea(), seg);
       if (seg != 0 || m % kMinutosMuestra != 0) continue;
       const long long i = (m - minimo) / kMinutosMuestra;
       if (r.ordenado) {

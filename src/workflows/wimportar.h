@@ -36,12 +36,14 @@ struct TOpcionesImportacionSCADA {
   std::string archivoCsv;
   std::string archivoSas; // empty: the farm's series file, <base>/c<nid>/c<nid>_series10min.sas
   int nid = 0;
-  // "fecha=COL,vel=COL,...": COL is a header name or a 1-based column number.
+  // "fecha=COL,vel=COL,...": COL is a header name or a 1-based column number; "fecha=COL1+COL2" joins a
+  // date column and a time column with a blank.
   std::string columnas;
   std::string separador = ",";
   std::string decimal = ".";
-  // strftime-like: %Y %y %m %d %H %M %S %%; a blank also matches "T". Empty: "%Y-%m-%d %H:%M:%S" or
-  // "%Y-%m-%d %H:%M".
+  // strftime-like: %Y %y %m %d %H %M %S %z (Z, +HH:MM, +HHMM) %%; a blank also matches "T". Empty:
+  // "%Y-%m-%d %H:%M:%S" or "%Y-%m-%d %H:%M", each optionally followed by %z. A stamp with its own
+  // offset (%z) is converted with it; the others with utcOffset.
   std::string formatoFecha;
   std::string utcOffset;  // "+01:00", "-0300", "+1"; empty: the stamps are UTC
   std::string kw;         // "pe,cgm": channels converted from kW to MW
