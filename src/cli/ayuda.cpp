@@ -283,9 +283,19 @@ TRegistroEjemplo ejCalObjetivo("calibrador objetivo", "calibrador objetivo --clp
 TRegistroEjemplo ejMcCrear("mc crear", "mc crear --clp c1/c1_calibrador.clp");
 TRegistroEjemplo ejMcPotencia("mc potencia",
                               "mc potencia --pmc c1/c1.pmc --v 9 --dir 270 --rho 1.225 --cgm 50");
-TRegistroEjemplo ejRoProcesar("ro procesar",
-                              "ro procesar --pmc c1/c1.pmc --sas c1/c1_series10min.sas --desde "
-                              "2016-03-01 --hasta 2016-03-31 --factor 0.98");
+TRegistroEjemplo ejRoProcesar(
+    "ro procesar",
+    "ro procesar --pmc c1/c1.pmc --sas c1/c1_series10min.sas --desde 2016-03-01 --hasta 2016-03-31 --factor "
+    "0.98 "
+    "--informe",
+    "Además escribe, junto a cada ResultadosMC_<inicio><fin>.xlt, el gráfico GraficoRO_<inicio><fin>.png "
+    "del\n"
+    "período (potencia medida, consigna, potencia sin restricción reconstruida, energía no suministrada\n"
+    "sombreada, viento en el eje derecho) y, junto al reporte horario, el gráfico de las energías por hora.\n"
+    "  --informe         escribe también informe_restricciones.html en la carpeta: tabla de períodos con\n"
+    "                    unidades, total, validación del modelo combinado (sesgo, RMSE y R² por sector\n"
+    "                    de 30°) y enlaces a los gráficos y a los .xlt; se abre en cualquier navegador.\n"
+    "Antes de calcular se rechazan --desde posterior a --hasta, un rango fuera de la serie y --hilos < 1.\n");
 TRegistroEjemplo ejRoVentana("ro ventana", "ro ventana --pmc c1/c1.pmc --sas c1/c1_series10min.sas --desde "
                                            "2016-03-01 --hasta 2016-03-08 --factor 0.98 --matrices");
 

@@ -40,7 +40,7 @@ void ValidarHilos(const TOpciones& op);
 // desde not after hasta (`incluyeDiaHasta`: hasta is a day taken whole, so desde == hasta is one day),
 // and the range overlapping the series of `archivoSas` (its header only is read).
 void ValidarRangoFechas(double desde, double hasta, bool incluyeDiaHasta, const std::string& archivoSas);
-// A warning on standard error when the SMEC/SCADA factor is 0.
+// A warning on standard error when the SMEC/SCADA factor used is 0 (after the run, whatever its source).
 void AvisarFactorSMEC(double factor);
 
 // The labelled summaries.

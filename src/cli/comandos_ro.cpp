@@ -22,15 +22,15 @@ int RoProcesar(const cli::TArgs& args) {
   const std::string pmc = o.texto("pmc"), sas = o.texto("sas");
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
-  const int B = o.entero("buffer", 6);
-  const double factor = o.real("factor", 0);
   cli::ValidarHilos(o);
   cli::ValidarRangoFechas(desde, hasta, true, sas);
-  cli::AvisarFactorSMEC(factor);
+  const int B = o.entero("buffer", 6);
+  const double factor = o.real("factor", 0);
   TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B, FactorFijo(factor),
                                                         o.texto("carpeta", ""), o.entero("hilos", 0));
-  // Charts always (files beside the results); the report on request. In the exact output mode nothing is
-  // added to the console lines.
+  // Charts always (files beside the results), the report on request; the exact output mode prints no
+  // line more than before.
+  cli::AvisarFactorSMEC(r.factorSMEC);
   const TArchivosInformeRO inf = GraficosEInformeRestricciones(r, sas, desde, hasta + 1, o.tiene("informe"));
   if (cli::SalidaResumen()) {
     cli::ResumenRestricciones(r);
@@ -51,16 +51,16 @@ int RoProcesar(const cli::TArgs& args) {
 int RoVentana(const cli::TArgs& args) {
   cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos"},
                    {"matrices", "solo-teorico"});
+  auto MC = TParque_ModeloCombinado::CreateLoadFromFile(o.texto("pmc"));
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
   cli::ValidarHilos(o);
   cli::ValidarRangoFechas(desde, hasta, false, o.texto("sas"));
-  cli::AvisarFactorSMEC(o.real("factor", 0));
-  auto MC = TParque_ModeloCombinado::CreateLoadFromFile(o.texto("pmc"));
   TDAofRecsEnergiaPorFecha energias;
   TResultadoVentana r = CalcularConTodosLosDatos(
       *MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6), FactorFijo(o.real("factor", 0)),
       o.tiene("solo-teorico"), o.tiene("matrices"), energias, o.texto("carpeta", ""), o.entero("hilos", 0));
+  cli::AvisarFactorSMEC(r.factorSMEC);
   if (cli::SalidaResumen()) return cli::ResumenVentana(r), 0;
   std::cout << "Resultados: " << r.archivoResultados << "\n";
   std::cout << "Energía no suministrada SCADA [MWh]\t" << cli::RealCLI(r.E_aj) << "\n";
@@ -71,11 +71,9 @@ int RoVentana(const cli::TArgs& args) {
 cli::TRegistroComando regProcesar(
     "ro procesar",
     "  ro procesar --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--buffer 6]\n"
-    "              [--factor F] [--carpeta DIR] [--hilos N] [--informe]\n"
+    "              [--factor F] [--carpeta DIR] [--hilos N]\n"
     "                                    energía no suministrada en los períodos de restricción\n"
-    "                                    (hasta el final del día --hasta); factor SMEC/SCADA por omisión 0;\n"
-    "                                    un gráfico PNG por período y uno de las energías horarias;\n"
-    "                                    con --informe, informe_restricciones.html en la carpeta",
+    "                                    (hasta el final del día --hasta); factor SMEC/SCADA por omisión 0",
     &RoProcesar);
 
 cli::TRegistroComando

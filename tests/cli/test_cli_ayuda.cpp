@@ -6,7 +6,10 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "calibration/comun_calibrador.h"
+#include "calibration/uparques_modelocombinado.h"
 #include "cli/ejecutar_cli.h"
+#include "generador/generador_series.h"
 
 namespace fs = std::filesystem;
 using cli_prueba::Citar;
@@ -15,6 +18,27 @@ using cli_prueba::EjecutarCli;
 namespace {
 
 const std::string kPmt = std::string(AURVEND_DATA_DIR) + "/c1_parque_mt.pmt";
+
+// A combined model and four generated days with restriction periods, made once per test program.
+struct TArchivosRO {
+  std::string pmc, sas;
+};
+const TArchivosRO& ArchivosRO() {
+  static const TArchivosRO a = [] {
+    TArchivosRO x;
+    auto mc = std::make_unique<TParque_ModeloCombinado>(fixture::ClpRapido("cli_ayuda.clp"));
+    x.pmc = ArchivoEnCarpeta(CarpetaBasura(), "cli_ayuda.pmc");
+    mc->SaveToFile(x.pmc);
+    TParametrosGenerador p;
+    p.nDias = 4;
+    p.semilla = 5;
+    p.restriccionesPorMes = 40;
+    x.sas = ArchivoEnCarpeta(CarpetaBasura(), "cli_ayuda.sas");
+    GenerarArchivoSeries(p, x.sas);
+    return x;
+  }();
+  return a;
+}
 
 class CliAyuda : public ::testing::Test {
 protected:
@@ -87,11 +111,8 @@ TEST_F(CliAyuda, RedirigidaOConTsvLaSalidaExactaConResumenLasUnidades) {
 }
 
 TEST_F(CliAyuda, DatosImposiblesSalenConUnoSinEscribirNada) {
-  // A series of two days from 2016-01-01 (header only matters for the range checks).
-  const std::string sas =
-      Escribir("s.sas", "VERSION_FORMATO_SERIES 1\r\n1\r\n2016 1 1 0 0 0\r\n1/6\r\n288\r\n144\r\n"
-                        "e\r\nVel\r\n");
-  const std::string pmc = (dir_ / "no_hace_falta.pmc").string();
+  // Four days from 2016-01-01.
+  const std::string sas = ArchivosRO().sas, pmc = ArchivosRO().pmc;
   const std::string salida = (dir_ / "salida").string();
   const std::string ro = " --pmc " + Citar(pmc) + " --sas " + Citar(sas) + " --carpeta " + Citar(salida);
   struct {
@@ -103,7 +124,8 @@ TEST_F(CliAyuda, DatosImposiblesSalenConUnoSinEscribirNada) {
       {"mt viento --pmt " + Citar(kPmt) + " --dir -5 --v 5 --p 3", "debe estar entre 0 y 360 grados: -5"},
       {"mt mapa --pmt " + Citar(kPmt) + " --dir 90 --v -3 --out " + Citar(salida + "/mapa.png"),
        "no puede ser negativa"},
-      {"mc potencia --pmc " + Citar(pmc) + " --v -1 --dir 90 --rho 1.225 --cgm 50", "no puede ser negativa"},
+      {"mc potencia --pmc " + Citar(salida + ".pmc") + " --v -1 --dir 90 --rho 1.225 --cgm 50",
+       "no puede ser negativa"},
       {"ro procesar" + ro + " --desde 2016-01-02 --hasta 2016-01-01",
        "La fecha --desde (2016-01-02 00:00) debe ser anterior a --hasta (2016-01-01 00:00)"},
       {"ro ventana" + ro + " --desde 2016-01-02 --hasta 2016-01-02", "debe ser anterior a --hasta"},
@@ -163,6 +185,40 @@ TEST_F(CliAyuda, ImportarSerieYParqueDesdeLaLineaDeComandos) {
   EXPECT_NE(m.salida.find("Molinos: 2\n"), std::string::npos) << m.salida;
   const auto s = EjecutarCli("mt simular --pmt " + Citar(pmt) + " --dir 0 --v 20");
   ASSERT_EQ(s.estado, 0) << s.error;
+}
+
+TEST_F(CliAyuda, ProcesarConInformeSinLineasNuevasYAvisoDeFactorCero) {
+  const std::string pmc = ArchivosRO().pmc, sas = ArchivosRO().sas;
+  const std::string base = "ro procesar --pmc " + Citar(pmc) + " --sas " + Citar(sas) +
+                           " --desde 2016-01-01 --hasta 2016-01-03 --hilos 1 --carpeta ";
+  const auto sin = EjecutarCli(base + Citar((dir_ / "a").string()));
+  ASSERT_EQ(sin.estado, 0) << sin.error;
+  EXPECT_NE(sin.error.find("Aviso: factor SMEC/SCADA 0"), std::string::npos) << sin.error;
+  EXPECT_FALSE(fs::exists(dir_ / "a" / "informe_restricciones.html"));
+  const auto con = EjecutarCli(base + Citar((dir_ / "b").string()) + " --informe --factor 1.05");
+  ASSERT_EQ(con.estado, 0) << con.error;
+  EXPECT_EQ(con.error.find("Aviso: factor"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "b" / "informe_restricciones.html"));
+  // The same result lines, the folder aside (the exact output mode adds nothing; progress lines carry
+  // elapsed times and are left out of the comparison).
+  auto resultados = [](const cli_prueba::TSalidaCli& r, const std::string& carpeta) {
+    std::string t;
+    for (std::string l : r.lineas()) {
+      if (l.rfind("Reporte horario: ", 0) != 0 && l.rfind("Período\t", 0) != 0 && l.rfind("Total\t", 0) != 0)
+        continue;
+      if (const size_t i = l.find(carpeta); i != std::string::npos) l.erase(i, carpeta.size());
+      t += l + "\n";
+    }
+    return t;
+  };
+  const auto conFactor = EjecutarCli(base + Citar((dir_ / "c").string()) + " --factor 1.05");
+  const std::string esperado = resultados(conFactor, (dir_ / "c").string());
+  EXPECT_EQ(resultados(con, (dir_ / "b").string()), esperado);
+  EXPECT_NE(esperado.find("Total\t"), std::string::npos);
+  int png = 0;
+  for (const auto& e : fs::directory_iterator(dir_ / "b"))
+    png += e.path().extension() == ".png";
+  EXPECT_GE(png, 2);
 }
 
 } // namespace
