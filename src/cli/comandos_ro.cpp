@@ -31,7 +31,8 @@ int RoProcesar(const cli::TArgs& args) {
   // Charts always (files beside the results), the report on request; the exact output mode prints no
   // line more than before.
   cli::AvisarFactorSMEC(r.factorSMEC);
-  const TArchivosInformeRO inf = GraficosEInformeRestricciones(r, sas, desde, hasta + 1, o.tiene("informe"));
+  const TArchivosInformeRO inf =
+      GraficosEInformeRestricciones(r, sas, desde, hasta + 1, o.tiene("informe"), o.entero("hilos", 0));
   if (cli::SalidaResumen()) {
     cli::ResumenRestricciones(r);
     if (!inf.html.empty()) std::cout << "Informe: " << inf.html << "\n";

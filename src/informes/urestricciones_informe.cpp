@@ -16,6 +16,7 @@
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
+#include "series/useriestemporales.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ TResumenPeriodoRO ResumenPeriodoRO(const TRecFechasRestriccion& periodo, const T
   return p;
 }
 
-TValidacionMC ValidarModeloCombinado(const std::vector<TResultadoVentana>& ventanas, double PAut) {
+TValidacionMC ValidarModeloCombinado(const TMuestrasValidacionMC& m) {
   struct TSumas {
     int n = 0;
     double se = 0, se2 = 0, sy = 0, sy2 = 0;
@@ -234,20 +235,18 @@ TValidacionMC ValidarModeloCombinado(const std::vector<TResultadoVentana>& venta
   };
   TSumas total;
   std::array<TSumas, 12> sectores;
-  std::set<long long> vistas;
-  for (const TResultadoVentana& v : ventanas)
-    for (const TFilaResultadoMC& f : v.filas) {
-      if (!f.valida || EsHueco(f.pe) || EsHueco(f.P_aj) || f.dir < 0) continue;
-      if (f.cgm > -1 && f.cgm < PAut - 0.5) continue; // capped by the setpoint
-      if (!vistas.insert(Segundos(f.t)).second) continue;
-      total.Agregar(f.P_aj, f.pe);
-      const int s = static_cast<int>(std::floor(std::fmod(f.dir, 360.0) / 30.0)) % 12;
-      sectores[s].Agregar(f.P_aj, f.pe);
-    }
+  for (const TMuestraValidacionMC& x : m.muestras) {
+    total.Agregar(x.estimada, x.medida);
+    double d = std::fmod(x.dir, 360.0);
+    if (d < 0) d += 360.0;
+    sectores[static_cast<size_t>(std::min(11, static_cast<int>(d / 30.0)))].Agregar(x.estimada, x.medida);
+  }
   TValidacionMC r;
   r.total = total.Error();
   for (int s = 0; s < 12; ++s)
     r.sectores[s] = sectores[s].Error();
+  r.candidatas = m.candidatas;
+  r.paso = m.paso;
   return r;
 }
 
@@ -375,7 +374,7 @@ void GuardarGraficoHorarioRO(const TDAofRecsEnergiaPorFecha& horarias, double fa
 
 TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
                                              const std::string& archivoSeries, double desde, double hasta,
-                                             bool conHtml) {
+                                             bool conHtml, int nHilos) {
   TArchivosInformeRO a;
   const TParque_ModeloTeorico& MT = *r.ModeloMC->ModeloTeorico;
   const double PAut = MT.potencia_autorizada_mw;
@@ -392,7 +391,11 @@ TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
   }
   if (!conHtml) return a;
 
-  const TValidacionMC val = ValidarModeloCombinado(r.ventanas, PAut);
+  TValidacionMC val;
+  {
+    const auto series = TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries);
+    val = ValidarModeloCombinado(MuestrasValidacionMC(*r.ModeloMC, *series, desde, hasta, 5000, nHilos));
+  }
   const std::string carpeta = Carpeta(r.archivoHorario);
   a.html = (std::filesystem::path(carpeta) / "informe_restricciones.html").string();
   std::string h;
@@ -448,10 +451,14 @@ TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
   if (a.periodos.empty()) L("<p>No hay períodos de restricción en el rango.</p>");
 
   L("<h2>Validación del modelo combinado</h2>");
-  L("<p>Estimación sin restricción (con el ajuste de corto plazo) frente a la potencia medida, en las "
-    "muestras "
-    "válidas no limitadas por la consigna de las ventanas calculadas (cada período con cuatro horas antes y "
-    "después). Sesgo = media de (estimada − medida).</p>");
+  L("<p>Potencia del modelo combinado sin consigna (sin el ajuste de corto plazo) frente a la potencia "
+    "medida, en "
+    "las muestras del rango que pasan los filtros de huecos, coherencia y disponibilidad y no están "
+    "limitadas por "
+    "la consigna: " +
+    std::to_string(val.candidatas) + " muestras" +
+    (val.paso > 1 ? ", estimada una de cada " + std::to_string(val.paso) : std::string()) +
+    ". Sesgo = media de (estimada − medida).</p>");
   L("<table id=\"validacion\">");
   L("<tr><th>Sector de dirección</th><th>Muestras</th><th>Sesgo [MW]</th><th>RMSE [MW]</th><th>R²</th></tr>");
   auto filaVal = [&](const std::string& nombre, const TErrorModelo& e, bool negrita) {

@@ -8,14 +8,15 @@
 //   reconstruction and the measured power, wind speed (m/s, right axis); whole-hour time ticks.
 // - One PNG of the hourly energies over the run, beside the hourly report ("..._horarias.png").
 // - informe_restricciones.html in the same folder: summary table per period with units, the total,
-//   the charts, a validation of the combined model on the unrestricted samples computed in the run,
-//   links to the .xlt files. Plain HTML with relative links; no script, no network.
+//   the charts, a validation of the combined model on the unrestricted samples of the run's range
+//   (MuestrasValidacionMC), links to the .xlt files. Plain HTML with relative links; no script, no network.
 // Every file is written to a temporary and renamed, so a failure leaves no partial file.
 #include <array>
 #include <string>
 #include <vector>
 
 #include "calibration/ucalcrestriccionesoperativas.h"
+#include "calibration/uvalidacion_mc.h"
 
 // What the charts show of one period, from the rows of its window.
 struct TResumenPeriodoRO {
@@ -30,7 +31,7 @@ TResumenPeriodoRO ResumenPeriodoRO(const TRecFechasRestriccion& periodo, const T
                                    double factorSMEC);
 
 // Bias (estimate − measured), root mean square error and coefficient of determination of the
-// unrestricted estimate against the measured power.
+// combined model's estimate against the measured power.
 struct TErrorModelo {
   int n = 0;
   double sesgo = 0, rmse = 0,
@@ -39,11 +40,9 @@ struct TErrorModelo {
 struct TValidacionMC {
   TErrorModelo total;
   std::array<TErrorModelo, 12> sectores; // 30° sectors [0, 30), [30, 60), … by station direction
+  int candidatas = 0, paso = 1;          // as in TMuestrasValidacionMC
 };
-// Over the valid samples of the windows whose setpoint does not cap the farm (a setpoint of at least the
-// authorised power minus 0.5 MW, or none recorded) and whose measured power and estimate are not gaps;
-// a sample shared by two windows counts once.
-TValidacionMC ValidarModeloCombinado(const std::vector<TResultadoVentana>& ventanas, double PAut);
+TValidacionMC ValidarModeloCombinado(const TMuestrasValidacionMC& m);
 
 // The period chart's file name for a results file name.
 std::string ArchivoGraficoDeResultados(const std::string& archivoResultados);
@@ -61,8 +60,8 @@ struct TArchivosInformeRO {
   std::string html; // empty when not written
 };
 
-// The charts of a run (always) and, with `conHtml`, the report. `archivoSeries`, `desde`, `hasta`
-// describe the run in the report.
+// The charts of a run (always) and, with `conHtml`, the report: the series of the run (`archivoSeries`)
+// is read again for the validation over [desde, hasta), estimated with nHilos workers.
 TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
                                              const std::string& archivoSeries, double desde, double hasta,
-                                             bool conHtml);
+                                             bool conHtml, int nHilos = 0);

@@ -3,6 +3,6 @@
 
 TArchivosInformeRO GraficosEInformeRestricciones(const TResultadoRestricciones& r,
                                                  const std::string& archivoSeries, double desde,
-                                                 double hastaExclusivo, bool conHtml) {
-  return GuardarGraficosEInformeRO(r, archivoSeries, desde, hastaExclusivo, conHtml);
+                                                 double hastaExclusivo, bool conHtml, int nHilos) {
+  return GuardarGraficosEInformeRO(r, archivoSeries, desde, hastaExclusivo, conHtml, nHilos);
 }

@@ -6,4 +6,4 @@
 
 TArchivosInformeRO GraficosEInformeRestricciones(const TResultadoRestricciones& r,
                                                  const std::string& archivoSeries, double desde,
-                                                 double hastaExclusivo, bool conHtml);
+                                                 double hastaExclusivo, bool conHtml, int nHilos = 0);

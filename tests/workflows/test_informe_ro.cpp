@@ -12,6 +12,7 @@
 #include "calibration/comun_calibrador.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
+#include "series/useriestemporales.h"
 #include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
 
@@ -162,30 +163,72 @@ TFilaResultadoMC Fila(double minutos, double dir, double pe, double cgm, double 
   return f;
 }
 
-TEST(InformeRestricciones, ValidacionSoloEnMuestrasSinRestriccionYUnaVezCadaUna) {
-  const double PAut = 50;
-  TResultadoVentana v1, v2;
-  v1.filas = {Fila(0, 10, 10, 50, 12),              // sector 0, error +2
-              Fila(10, 359.9, 20, -99999, 17),      // no setpoint recorded: unrestricted; sector 11, error -3
-              Fila(20, 30, 30, 20, 45),             // capped by the setpoint: left out
-              Fila(30, 30, -99999, 50, 5),          // measured power missing: left out
-              Fila(40, 30, 5, 50, -111111, false)}; // excluded by the filters
-  v2.filas = {Fila(0, 10, 10, 50, 12),              // the same sample in the next window: counted once
-              Fila(50, 45, 40, 49.6, 41)};          // setpoint at PAut - 0.4: unrestricted; sector 1, +1
-  const TValidacionMC val = ValidarModeloCombinado({v1, v2}, PAut);
-  EXPECT_EQ(val.total.n, 3);
+TEST(InformeRestricciones, ValidacionPorSectoresDeTreintaGrados) {
+  TMuestrasValidacionMC m;
+  m.candidatas = 7;
+  m.paso = 2;
+  m.muestras = {{0, 10, 10, 12}, {0, 359.9, 20, 17}, {0, 45, 40, 41}, {0, 370, 5, 5}};
+  const TValidacionMC val = ValidarModeloCombinado(m);
+  EXPECT_EQ(val.total.n, 4);
   EXPECT_DOUBLE_EQ(val.total.sesgo, 0.0);
-  EXPECT_DOUBLE_EQ(val.total.rmse, std::sqrt((4.0 + 9.0 + 1.0) / 3));
-  // Measured 10, 20, 40: mean 70/3, total sum of squares 1400/3.
-  EXPECT_NEAR(val.total.r2, 1 - 14.0 / (1400.0 / 3), 1e-12);
-  EXPECT_EQ(val.sectores[0].n, 1);
-  EXPECT_DOUBLE_EQ(val.sectores[0].sesgo, 2);
-  EXPECT_TRUE(std::isnan(val.sectores[0].r2)); // one sample: no spread to explain
+  EXPECT_DOUBLE_EQ(val.total.rmse, std::sqrt((4.0 + 9.0 + 1.0 + 0.0) / 4));
+  // Measured 10, 20, 40, 5: mean 18.75, total sum of squares 718.75.
+  EXPECT_NEAR(val.total.r2, 1 - 14.0 / 718.75, 1e-12);
+  EXPECT_EQ(val.sectores[0].n, 2); // 10° and 370° (10° past a whole turn)
+  EXPECT_DOUBLE_EQ(val.sectores[0].sesgo, 1);
   EXPECT_EQ(val.sectores[1].n, 1);
   EXPECT_EQ(val.sectores[11].n, 1);
   EXPECT_DOUBLE_EQ(val.sectores[11].sesgo, -3);
+  EXPECT_TRUE(std::isnan(val.sectores[11].r2)); // one sample: no spread to explain
   EXPECT_EQ(val.sectores[5].n, 0);
   EXPECT_TRUE(std::isnan(val.sectores[5].rmse));
+  EXPECT_EQ(val.candidatas, 7);
+  EXPECT_EQ(val.paso, 2);
+}
+
+TEST(InformeRestricciones, MuestrasDeValidacionSinRestriccionDelRangoCadaKEsima) {
+  TParque_ModeloCombinado MC(fixture::ClpRapido("informe_validacion.clp"));
+  const double PAut = MC.ModeloTeorico->potencia_autorizada_mw;
+  const int N = 20;
+  TSeriesDeDatos s(9, N, 2016, 1, 1, 0, 0, 0, 1.0 / 6.0);
+  for (int k = 1; k <= N; ++k) {
+    const double valores[9] = {6 + 0.1 * k, 200.0 + k, 5 + 0.3 * k, 15, 1013, 70, PAut, 100, 0};
+    for (int c = 0; c < 9; ++c)
+      s.series[c].pon_e(k, valores[c]);
+  }
+  s.series[6].pon_e(3, PAut - 5);                                   // curtailed
+  s.series[0].pon_e(5, -99999);                                     // speed missing
+  const double desde = s.dtDeMuestra(2), hasta = s.dtDeMuestra(18); // samples 2 … 17
+  const TMuestrasValidacionMC todas = MuestrasValidacionMC(MC, s, desde, hasta, 5000, 1);
+  EXPECT_EQ(todas.paso, 1);
+  EXPECT_EQ(todas.candidatas, static_cast<int>(todas.muestras.size()));
+  EXPECT_LE(todas.candidatas, 14);
+  EXPECT_GE(todas.candidatas, 10);
+  for (const auto& m : todas.muestras) {
+    EXPECT_GE(m.t, desde);
+    EXPECT_LT(m.t, hasta);
+    EXPECT_NE(m.t, s.dtDeMuestra(3));
+    EXPECT_NE(m.t, s.dtDeMuestra(5));
+  }
+  // Every k-th candidate, the same estimates with two workers.
+  const TMuestrasValidacionMC cada = MuestrasValidacionMC(MC, s, desde, hasta, 5, 2);
+  EXPECT_EQ(cada.paso, (todas.candidatas + 4) / 5);
+  ASSERT_EQ(cada.muestras.size(), (todas.muestras.size() + cada.paso - 1) / cada.paso);
+  for (size_t i = 0; i < cada.muestras.size(); ++i) {
+    EXPECT_EQ(cada.muestras[i].t, todas.muestras[i * cada.paso].t);
+    EXPECT_EQ(cada.muestras[i].estimada, todas.muestras[i * cada.paso].estimada);
+    EXPECT_EQ(cada.muestras[i].medida, todas.muestras[i * cada.paso].medida);
+  }
+  // The estimate is the combined model's power without setpoint at the sample's air density.
+  ASSERT_FALSE(todas.muestras.empty());
+  const auto& m0 = todas.muestras[0];
+  const int k0 = static_cast<int>(std::lround((m0.t - s.dtPrimeraMuestra) * 144)) + 1;
+  double PCon = 0, PSin = 0, PTeo = 0;
+  TEstimadorModeloCombinado e(MC);
+  e.CalcularPotencia(s.series[0].e(k0), s.series[1].e(k0), DensidadAire(15, 1013, 70), PAut, false, PCon,
+                     PSin, PTeo);
+  EXPECT_EQ(m0.estimada, PSin);
+  EXPECT_EQ(m0.medida, s.series[2].e(k0));
 }
 
 TEST(InformeRestricciones, ResumenDelPeriodoSoloConSusMuestras) {
