@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "farm/ucarpetas.h"
+#include "generador/generador_series.h"
 #include "num/uauxiliares.h"
 #include "series/useriestemporales.h"
 #include "workflows/wimportar.h"
@@ -374,6 +376,59 @@ TEST_F(Importar, PorOmisionEscribeLaSerieDelParque) {
   const auto r = ImportarSCADA(o);
   EXPECT_EQ(r.archivoSas, ArchiCentral(77, SUFIJO_SERIES10MIN));
   EXPECT_TRUE(fs::exists(r.archivoSas));
+}
+
+// A generated farm series exported as a SCADA file would be (semicolons, decimal commas, kW, local
+// time one hour ahead, empty cells for gaps, rows shuffled by pairs) imports back to the same series.
+TEST_F(Importar, IdaYVueltaDeUnaSerieGenerada) {
+  TParametrosGenerador p;
+  p.nDias = 3;
+  p.semilla = 3;
+  const TSerieGenerada g = GenerarSerie(p);
+  const TSeriesDeDatos& d = *g.datos;
+  auto texto = [](double x, bool kw) {
+    if (x == VALOR_HUECO) return std::string();
+    char b[64];
+    auto r = std::to_chars(b, b + sizeof b, kw ? x * 1000 : x);
+    std::string t(b, r.ptr);
+    for (char& c : t)
+      if (c == '.') c = ',';
+    return t;
+  };
+  std::string csv = "Fecha;Viento;Dir;P kW;T;Pres;HR;Consigna kW;Disp;Gondola\r\n";
+  for (int k = 1; k <= d.nPuntos; ++k) {
+    const int j = k % 2 == 1 && k < d.nPuntos ? k + 1 : (k % 2 == 0 ? k - 1 : k); // pairs swapped
+    csv += FormatearFechaHora("dd/mm/yyyy hh:nn", d.dtDeMuestra(j) + 1.0 / 24);
+    for (int c = 0; c < 9; ++c)
+      csv += ";" + texto(d.series[c].e(j), c == 2 || c == 6);
+    csv += "\r\n";
+  }
+  TOpcionesImportacionSCADA o;
+  o.archivoCsv = Escribir("exportacion.csv", csv);
+  o.archivoSas = (dir_ / "importada.sas").string();
+  o.columnas =
+      "fecha=Fecha,vel=Viento,dir=Dir,pe=P kW,temp=T,pres=Pres,hr=HR,cgm=Consigna kW,disp=Disp,extra=Gondola";
+  o.separador = ";";
+  o.decimal = ",";
+  o.formatoFecha = "%d/%m/%Y %H:%M";
+  o.utcOffset = "+01:00";
+  o.kw = "pe,cgm";
+  const TResumenImportacionSCADA r = ImportarSCADA(o);
+  EXPECT_FALSE(r.ordenado);
+  EXPECT_EQ(r.sinFila, 0);
+  auto s = TSeriesDeDatos::Create_LeerDeArchivo(o.archivoSas);
+  ASSERT_EQ(s->nPuntos, d.nPuntos);
+  EXPECT_DOUBLE_EQ(s->dtPrimeraMuestra, d.dtPrimeraMuestra);
+  for (int c = 0; c < 9; ++c) {
+    SCOPED_TRACE(c);
+    for (int k = 1; k <= d.nPuntos; ++k) {
+      const double esperado = d.series[c].e(k);
+      if (c == 2 || c == 6)
+        ASSERT_NEAR(s->series[c].e(k), esperado, 1e-12 * std::max(1.0, std::fabs(esperado))) << k;
+      else
+        ASSERT_EQ(s->series[c].e(k), esperado) << k;
+    }
+  }
 }
 
 // --- Layout ---
