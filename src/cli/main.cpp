@@ -1,9 +1,11 @@
 // aurvend-cli: the batch front end over the same workflows as the main window.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "cli/ayuda.h"
 #include "cli/comandos.h"
+#include "cli/consola_cli.h"
 #include "num/uauxiliares.h"
 #include "num/xmatdefs.h"
 
@@ -107,12 +109,21 @@ int main(int argc, char** argv) {
     std::cerr << "Comando desconocido: " << argv[1] << " (aurvend-cli --help lista los comandos)\n";
     return 1;
   }
+  // Progress goes to standard error as a bar only when a person watches it there.
+  std::optional<cli::TConsolaConBarra> barra;
+  std::optional<TConsolaInstalada> instalada;
+  if (cli::ErrorEsTerminal()) {
+    barra.emplace();
+    instalada.emplace(*barra);
+  }
   try {
     const cli::TArgs args = cli::QuitarOpcionesDeSalida(cli::TArgs(argv + 1 + consumidos, argv + argc));
     int rc = it->second.funcion(args);
     std::cout.flush();
     return rc;
   } catch (const std::exception& e) {
+    instalada.reset(); // the bar is erased before the message
+    barra.reset();
     std::cout.flush();
     std::cerr << e.what() << "\n";
     return 1;
