@@ -10,6 +10,7 @@
 #include "calibration/ucalcrestriccionesoperativas.h"
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/uparques_modeloteorico.h"
+#include "num/uconsola.h"
 #include "series/useriestemporales.h"
 
 namespace {
@@ -62,6 +63,9 @@ TMuestrasValidacionMC MuestrasValidacionMC(TParque_ModeloCombinado& MC, const TS
         double PCon = 0, PSin = 0, PTeo = 0;
         grupo[w].CalcularPotencia(Vel.e(k), Dir.e(k), rho, PAut, false, PCon, PSin, PTeo);
         r.muestras[i] = {series.dtDeMuestra(k), Dir.e(k), PE.e(k), PSin};
+        if (w == 0)
+          InformarProgreso("Validación del modelo combinado", static_cast<long long>(i + 1),
+                           static_cast<long long>(elegidas.size()));
       }
     } catch (...) {
       std::lock_guard<std::mutex> l(mError);
@@ -75,5 +79,7 @@ TMuestrasValidacionMC MuestrasValidacionMC(TParque_ModeloCombinado& MC, const TS
   for (auto& h : hilos)
     h.join();
   if (error) std::rethrow_exception(error);
+  InformarProgreso("Validación del modelo combinado", static_cast<long long>(elegidas.size()),
+                   static_cast<long long>(elegidas.size()));
   return r;
 }

@@ -15,6 +15,7 @@
 #include "charts/uimagenes.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "num/utexto_archivos.h"
 #include "series/useriestemporales.h"
 
@@ -175,6 +176,19 @@ std::string Carpeta(const std::string& ruta) {
 long long Segundos(double t) {
   return std::llround(t * 86400.0);
 }
+
+// A sink that drops the text and passes the progress on.
+class TConsolaSoloProgreso : public TConsola {
+public:
+  explicit TConsolaSoloProgreso(TConsola& destino) : destino_(destino) {}
+  void Escribir(std::string_view) override {}
+  void Progreso(std::string_view etiqueta, long long paso, long long total) override {
+    destino_.Progreso(etiqueta, paso, total);
+  }
+
+private:
+  TConsola& destino_;
+};
 
 } // namespace
 
@@ -393,6 +407,10 @@ TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
 
   TValidacionMC val;
   {
+    // The filter chain's console lines of this second pass would repeat the run's: they are kept out of the
+    // console; its progress still reaches the sink in force.
+    TConsolaSoloProgreso silencio(Consola());
+    TConsolaInstalada instalada(silencio);
     const auto series = TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries);
     val = ValidarModeloCombinado(MuestrasValidacionMC(*r.ModeloMC, *series, desde, hasta, 5000, nHilos));
   }
