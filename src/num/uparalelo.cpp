@@ -201,5 +201,8 @@ void TParaleloEnOrden::Esperar(int i) {
     while ((e = estado_[size_t(i)].load(std::memory_order_acquire)) == kPendiente)
       estado_[size_t(i)].wait(kPendiente, std::memory_order_acquire);
   }
-  if (estado_[size_t(i)].load(std::memory_order_acquire) != kHecha) RelanzarPrimera();
+  // A task that ran after an earlier one failed does not count: the caller sees the failure.
+  if (estado_[size_t(i)].load(std::memory_order_acquire) != kHecha ||
+      primerFallo_.load(std::memory_order_acquire) <= i)
+    RelanzarPrimera();
 }

@@ -57,8 +57,9 @@ public:
   TParaleloEnOrden(const TParaleloEnOrden&) = delete;
   TParaleloEnOrden& operator=(const TParaleloEnOrden&) = delete;
 
-  // Returns once task i has run; raises the failure of the lowest failed index when task i failed or
-  // was not run because an earlier one failed. Call with increasing i.
+  // Returns once task i has run; raises the failure of the lowest failed index when that index is i
+  // or lower (task i then failed, was not run, or ran after the failure). Call with increasing i, so
+  // the caller meets the same failure at the same index whatever the schedule.
   void Esperar(int i);
 
 private:
