@@ -66,14 +66,15 @@ const TArchivos& Archivos() {
 }
 
 TEST(CliEntradasInvalidas, DireccionesEnormesTerminanConMensaje) {
+  // Refused with status 1 and a message naming the value, by the option's range or by the model.
   for (const char* dir : {"1e308", "-1e308", "3e307"}) {
     const auto s = EjecutarCli("mt simular --pmt " + Citar(Pmt()) + " --dir " + dir + " --v 8");
     EXPECT_EQ(s.estado, 1) << dir;
-    EXPECT_NE(s.error.find("Dirección del viento no válida"), std::string::npos) << dir << ": " << s.error;
+    EXPECT_NE(s.error.find(dir), std::string::npos) << dir << ": " << s.error;
     const auto m = EjecutarCli("mc potencia --pmc " + Citar(Archivos().pmc) + " --v 8 --dir " + dir +
                                " --rho 1.225 --cgm 100");
     EXPECT_EQ(m.estado, 1) << dir;
-    EXPECT_NE(m.error.find("Dirección del viento no válida"), std::string::npos) << dir << ": " << m.error;
+    EXPECT_NE(m.error.find(dir), std::string::npos) << dir << ": " << m.error;
   }
 }
 
@@ -91,7 +92,7 @@ TEST(CliEntradasInvalidas, CoordenadaInfinitaEnElPmtSeRechazaAntesDelMapa) {
 TEST(CliEntradasInvalidas, OpcionesFueraDeRangoOMalEscritas) {
   const TArchivos& a = Archivos();
   const std::string ro = "ro ventana --pmc " + Citar(a.pmc) + " --sas " + Citar(a.sas) +
-                         " --desde 2016-01-02 --hasta 2016-01-02 --carpeta " +
+                         " --desde 2016-01-02 --hasta 2016-01-03 --carpeta " +
                          Citar(CarpetaBase() + "/ro_op");
   const std::string mapa =
       "mt mapa --pmt " + Citar(Pmt()) + " --dir 270 --v 8 --out " + Citar(CarpetaBase() + "/op.png");
@@ -101,8 +102,8 @@ TEST(CliEntradasInvalidas, OpcionesFueraDeRangoOMalEscritas) {
     std::string args;
     std::string mensaje;
   } casos[] = {
-      {ro + " --hilos 0", "La opción --hilos debe estar entre 1 y 256: 0"},
-      {ro + " --hilos 300", "La opción --hilos debe estar entre 1 y 256: 300"},
+      {ro + " --hilos 0", "El número de hilos (--hilos) debe ser 1 o más: 0"},
+      {ro + " --hilos 300", "El número de hilos (--hilos) debe ser 256 o menos: 300"},
       {ro + " --buffer x", "La opción --buffer debe ser un número entero: \"x\""},
       {ro + " --buffer 99999999999", "La opción --buffer debe ser un número entero: \"99999999999\""},
       {ro + " --buffer 1000000000", "Largo del buffer de ajuste no válido: 1000000000 (el archivo de series"},

@@ -212,7 +212,7 @@ TEST(CampoDeViento, TablaDeLaEstacionSinColumnasNoSeLee) {
   auto p = ParqueReferencia();
   p->meteo_etha = TMatR(2, 0);
   p->Preparar(false, 90, DensidadPotencia(8, 1.225), 1.225);
-  EXPECT_EQ(p->etha_meteo_dir, 1.0);
+  EXPECT_EQ(p->campo.etha_meteo_dir, 1.0);
 }
 
 TEST(NombresDeArchivo, UnNombreLeidoNoLlevaRutas) {
