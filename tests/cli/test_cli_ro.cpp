@@ -113,12 +113,14 @@ TEST(CliRo, SinFactorYSinPasarelaNoEscribeNada) {
   for (const char* comando : {"ro procesar", "ro ventana"}) {
     const std::string carpeta = CarpetaBase() + "/cli_ro_sin_pasarela";
     std::filesystem::remove_all(carpeta);
-    TSalida s = Ejecutar(std::string(comando) + " --pmc " + a.pmc + " --sas " + a.sas +
-                         " --desde 2016-01-01 --hasta 2016-01-05 --pasarela http://127.0.0.1:1/scripts/vesk.php"
-                         " --carpeta " +
-                         carpeta);
+    TSalida s =
+        Ejecutar(std::string(comando) + " --pmc " + a.pmc + " --sas " + a.sas +
+                 " --desde 2016-01-01 --hasta 2016-01-05 --pasarela http://127.0.0.1:1/scripts/vesk.php"
+                 " --carpeta " +
+                 carpeta);
     EXPECT_EQ(s.estado, 1) << comando;
-    EXPECT_NE(s.error.find("No se pudo leer el factor SMEC/SCADA de la central "), std::string::npos) << s.error;
+    EXPECT_NE(s.error.find("No se pudo leer el factor SMEC/SCADA de la central "), std::string::npos)
+        << s.error;
     EXPECT_NE(s.error.find("en el puerto: 1 no contesto la solicitud"), std::string::npos) << s.error;
     EXPECT_FALSE(std::filesystem::exists(carpeta)) << comando;
   }

@@ -22,6 +22,7 @@ public:
   struct TRespuesta {
     std::string texto;
     bool retener = false; // write nothing and keep the connection open until the server stops
+    bool abortar = false; // after the text, reset the connection (as a gateway killed mid-answer)
   };
 
   explicit TServidorGuion(std::vector<TRespuesta> respuestas) : respuestas_(std::move(respuestas)) {
@@ -81,6 +82,10 @@ private:
           if (n <= 0) break;
           enviados += size_t(n);
         }
+      }
+      if (r.abortar) {
+        linger l{1, 0};
+        setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
       }
       ::close(c);
     }

@@ -211,3 +211,14 @@ TEST(Vesk, DireccionDeLaPasarela) {
     EXPECT_THROW(LeerURLPasarela(mala), Exception) << mala;
   EXPECT_EQ(CodificarURL("a b=%\xff"), "a%20b%3D%25%FF");
 }
+
+// A gateway that dies in the middle of an answer: the client reports an error instead of waiting.
+TEST(Vesk, PasarelaQueMuereAMitadDeLaRespuesta) {
+  TServidorGuion srv(std::vector<TServidorGuion::TRespuesta>{
+      {RespuestaHTTP("+inicio_query\n+ok\n3\n1\ntext\nv\nuno\n"), false, true}});
+  TDBveskCon con = Conexion(srv);
+  con.timeoutRecepcionMs = 5000;
+  auto rs = con.query("SELECT v FROM t");
+  EXPECT_FALSE(rs);
+  EXPECT_EQ(con.lastError, "List index out of bounds (5)") << "las líneas anunciadas no llegaron";
+}
