@@ -251,3 +251,23 @@ TEST(ParqueEnBD, SentenciaQueFallaImprimeUnAviso) {
       << salida;
   EXPECT_EQ(std::count(salida.begin(), salida.end(), '\n'), 1) << "una sola línea";
 }
+
+TEST(ParqueEnBD, CentralInexistenteYMiembroSinModelo) {
+  try {
+    BajarParque(Con(), 99998);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "La central 99998 no existe en la tabla centrales.");
+  }
+  CrearCentral(15, 1);
+  CrearCentral(16, 1);
+  Cargar(15);
+  try {
+    TParque_ModeloTeorico::Create_Superparque(Con(), 15, {15, 16});
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Supercentral: la central 16 no tiene modelo teórico en la base de datos; bájela primero.");
+  }
+  EXPECT_EQ(FilasModelo(1516), 0) << "nada escrito";
+}
