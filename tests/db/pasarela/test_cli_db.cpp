@@ -7,9 +7,11 @@
 #include "calibration/comun_calibrador.h"
 #include "calibration/uparques_modelocombinado.h"
 #include "cli/ejecutar_cli.h"
+#include "db/servidor_guion.h"
 #include "farm/ucarpetas.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
+#include "workflows/wbasedatos.h"
 
 namespace {
 
@@ -135,4 +137,38 @@ TEST(CliDb, RestriccionesConElFactorDeLaBase) {
   ASSERT_EQ(fijo.estado, 0) << fijo.error;
   auto ultimas = [](const std::string& s) { return s.substr(s.find("Energía no suministrada SCADA")); };
   EXPECT_EQ(ultimas(ro.salida), ultimas(fijo.salida));
+}
+
+// An import whose statement fails deletes the rows it had written and reports the gateway's error
+// (a scripted gateway: no rows for the checks, identifiers, the farm's row accepted, the curve's refused).
+TEST(ImportarPMT, SentenciaQueFallaDeshaceLoEscrito) {
+  auto vacio = [](const std::string& c) {
+    return RespuestaHTTP("+inicio_" + c + "\n+ok\n0\n1\nint4\nnid\n+fin_" + c + "\n");
+  };
+  auto nid = [](int n) {
+    return RespuestaHTTP("+inicio_next_nid\n+ok\n" + std::to_string(n) + "\n+fin_next_nid\n");
+  };
+  std::vector<TServidorGuion::TRespuesta> guion = {{vacio("query")}, {vacio("query")}, {nid(500)}};
+  for (int i = 0; i < 25; ++i)
+    guion.push_back({nid(600 + i)});
+  guion.push_back({nid(700)});
+  guion.push_back({RespuestaHTTP("+inicio_exec\n+ok\n0\n0\n+fin_exec\n")});
+  guion.push_back({RespuestaHTTP("+inicio_exec\n+error\nno hay lugar\n+fin_exec\n")});
+  guion.push_back({RespuestaHTTP("+inicio_exec\n+ok\n0\n0\n+fin_exec\n")});
+  TServidorGuion srv(guion);
+  TDBveskCon con("", "localhost", srv.Puerto(), "/scripts/vesk.php");
+  try {
+    ImportarPMT(con, kPmt, 57, "", std::nullopt);
+    FAIL();
+  } catch (const Exception& e) {
+    const std::string m = e.what();
+    EXPECT_EQ(m.rfind("No se pudo importar " + kPmt + " como central 57 (INSERT INTO curvas_aerogen", 0), 0u)
+        << m;
+    EXPECT_NE(m.find("): TResultadoQuery.vesk: no hay lugar\r\n"), std::string::npos) << m;
+  }
+  const auto p = srv.Pedidos();
+  ASSERT_EQ(p.size(), 32u);
+  EXPECT_NE(p[29].find("xo=exec&sql=INSERT%20INTO%20centrales"), std::string::npos);
+  EXPECT_NE(p[31].find("xo=exec&sql=DELETE%20FROM%20centrales%20WHERE%20nid%20%3D%2057\n"), std::string::npos)
+      << p[31];
 }
