@@ -3,8 +3,9 @@
 #   tools/con-pasarela.sh [--pg] -- command args...
 # Starts aurvend-pasarela on a free loopback port, on an SQLite database in a temporary base folder
 # or, with --pg, on a throw-away PostgreSQL cluster (temporary folder, loopback, free port, run as an
-# unprivileged user), exports AURVEND_PASARELA=http://127.0.0.1:PORT/scripts/vesk.php and
-# AURVEND_PASARELA_MOTOR=sqlite|postgresql, runs the command and exits with its exit code. The
+# unprivileged user), exports AURVEND_PASARELA=http://127.0.0.1:PORT/scripts/vesk.php,
+# AURVEND_PASARELA_MOTOR=sqlite|postgresql and, with --pg, AURVEND_PASARELA_CONEXION (the cluster's
+# libpq connection string), runs the command and exits with its exit code. The
 # gateway and the cluster are stopped and the temporary folder removed on every exit path (normal
 # end, failure or crash of the command, SIGINT, SIGTERM; a watchdog covers a harness that is killed).
 #
@@ -184,6 +185,7 @@ fi
 
 export AURVEND_PASARELA="$url"
 export AURVEND_PASARELA_MOTOR="$motor"
+if [[ "$motor" == postgresql ]]; then export AURVEND_PASARELA_CONEXION="${args[3]}"; fi
 # The command runs in the background so that a signal to this script is handled at once; its
 # standard input stays this script's.
 "$@" <&0 &

@@ -191,6 +191,16 @@ public:
   explicit Servidor(const ConfiguracionPasarela& cfg)
       : lectura_ms_(cfg.espera_lectura_s * 1000), escritura_ms_(cfg.espera_escritura_s * 1000) {}
 
+  // Closes the listening socket: a running accept loop ends, and one that has not started yet ends
+  // at once (the library's own stop does nothing before the loop runs).
+  void Parar() {
+    const socket_t s = svr_sock_.exchange(INVALID_SOCKET);
+    if (s != INVALID_SOCKET) {
+      ::shutdown(s, SHUT_RDWR);
+      ::close(s);
+    }
+  }
+
 private:
   bool process_and_close_socket(socket_t sock) override {
     FlujoConexion flujo(sock, lectura_ms_, escritura_ms_);
@@ -306,7 +316,7 @@ void Pasarela::Atender() {
 }
 
 void Pasarela::Detener() {
-  servidor_->stop();
+  servidor_->Parar();
 }
 
 std::string Pasarela::Url() const {

@@ -13,7 +13,8 @@
 //   (or after a short grace time), so a client never loses the end of an answer.
 // - Requests run on a pool of `hilos` threads; one line per request goes to the log: time (UTC),
 //   client address, command, milliseconds, and the number of rows or the error.
-// - Detener may be called from any thread; Atender then returns after the running requests end.
+// - Detener may be called from any thread, before or during Atender; Atender then returns (at once
+//   when it had not started) after the requests already accepted have been answered.
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -2,18 +2,23 @@
 // database that keeps its rows from one start to the next.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 
 #include "cliente_prueba.h"
+#include "pasarela/pasarela.h"
 
 using namespace prueba;
 namespace fs = std::filesystem;
@@ -183,4 +188,167 @@ TEST_F(ProgramaPasarela, BaseQueNoSePuedeAbrirTerminaConMensaje) {
              carpeta_.string());
   EXPECT_EQ(p.Esperar(), 1);
   EXPECT_NE(p.Errores().find("No puedo abrir la base de datos SQLite"), std::string::npos) << p.Errores();
+}
+
+namespace {
+
+// An in-process gateway with its own settings, on an SQLite file in `carpeta`.
+struct PasarelaPropia {
+  PasarelaPropia(const fs::path& carpeta, pasarela::ConfiguracionPasarela cfg)
+      : p(cfg, pasarela::AbrirSqlite((carpeta / "propia.db").string(), cfg.hilos), nullptr) {
+    p.Enlazar();
+    hilo = std::thread([this] { p.Atender(); });
+    url = LeerUrl(p.Url());
+  }
+  ~PasarelaPropia() {
+    p.Detener();
+    hilo.join();
+  }
+  pasarela::Pasarela p;
+  std::thread hilo;
+  Url url;
+};
+
+int Conectar(const Url& u) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(u.puerto));
+  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
+
+} // namespace
+
+TEST_F(ProgramaPasarela, ClientesQueNoTerminanSuSolicitudNoBloqueanLaPasarela) {
+  pasarela::ConfiguracionPasarela cfg;
+  cfg.puerto = 0;
+  cfg.hilos = 2;
+  cfg.espera_lectura_s = 1;
+  PasarelaPropia g(carpeta_, cfg);
+  // Two clients take both threads and stall: one inside the headers, one inside the body.
+  const int a = Conectar(g.url), b = Conectar(g.url);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  const std::string medio = "POST " + g.url.ruta + " HTTP/1.0\nHost: x\n";
+  const std::string cuerpo_corto = PeticionCliente(g.url, "xo=query&sql=SELECT%201").substr(0, 120);
+  ::send(a, medio.data(), medio.size(), MSG_NOSIGNAL);
+  ::send(b, cuerpo_corto.data(), cuerpo_corto.size(), MSG_NOSIGNAL);
+  // A complete request is answered once the read time-out has freed a thread.
+  const Respuesta r = Intercambiar(g.url, PeticionCliente(g.url, "xo=query&sql=SELECT%201%20AS%20x"));
+  EXPECT_EQ(r.cuerpo, "+inicio_query\n+ok\n1\n1\nbigint\nx\n1\n+fin_query\n");
+  // The stalled connections were closed by the gateway.
+  for (int s : {a, b}) {
+    char c;
+    timeval tv{20, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ssize_t n;
+    std::string resto;
+    while ((n = ::recv(s, &c, 1, 0)) > 0)
+      resto.push_back(c);
+    EXPECT_EQ(n, 0) << "la conexión sigue abierta";
+    ::close(s);
+  }
+}
+
+TEST_F(ProgramaPasarela, DetenerAntesDeAtenderNoDejaLaPasarelaColgada) {
+  pasarela::ConfiguracionPasarela cfg;
+  cfg.puerto = 0;
+  pasarela::Pasarela p(cfg, pasarela::AbrirSqlite((carpeta_ / "x.db").string(), 1), nullptr);
+  p.Enlazar();
+  p.Detener();
+  std::thread t([&] { p.Atender(); });
+  t.join(); // returns at once
+  SUCCEED();
+}
+
+namespace {
+
+bool PuertoCerrado(int puerto) {
+  Url u;
+  u.puerto = puerto;
+  const int s = Conectar(u);
+  if (s >= 0) ::close(s);
+  return s < 0;
+}
+
+std::string Leer(const fs::path& f) {
+  std::ifstream in(f);
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+} // namespace
+
+// tools/con-pasarela.sh stops the gateway (and the cluster) however the command ends. Run only by the
+// in-process suite: inside the script these would start gateways within a gateway's run.
+TEST_F(ProgramaPasarela, ElGuionConPasarelaDetieneTodoEnCadaSalida) {
+  const char* e = std::getenv("AURVEND_PASARELA");
+  if (e != nullptr && *e != '\0') GTEST_SKIP() << "solo en la ejecución sin tools/con-pasarela.sh";
+  struct Caso {
+    bool pg;
+    const char* orden; // after writing the URL (and for PostgreSQL the connection string) to files
+    bool senal_al_guion;
+    int codigo;
+  } casos[] = {
+      {false, "exit 3", false, 3},
+      {false, "kill -SEGV $$", false, 128 + SIGSEGV},
+      {false, "exec sleep 60", true, 128 + SIGTERM},
+      {true, "kill -SEGV $$", false, 128 + SIGSEGV},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.orden);
+    const fs::path url_f = carpeta_ / "url", pg_f = carpeta_ / "pg";
+    fs::remove(url_f);
+    fs::remove(pg_f);
+    const std::string orden = "printf '%s\\n' \"$AURVEND_PASARELA_CONEXION\" > '" + pg_f.string() +
+                              "'; printf '%s\\n' \"$AURVEND_PASARELA\" > '" + url_f.string() + "'; " +
+                              c.orden;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("AURVEND_PASARELA_BIN", AURVEND_PASARELA_BIN, 1);
+      std::vector<std::string> a = {AURVEND_CON_PASARELA};
+      if (c.pg) a.push_back("--pg");
+      for (std::string x : {"--", "sh", "-c"})
+        a.push_back(x);
+      a.push_back(orden);
+      std::vector<char*> argv;
+      for (auto& x : a)
+        argv.push_back(x.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    // Wait until the command runs (the URL file is written last).
+    for (int i = 0; i < 600 && Leer(url_f).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string url = Leer(url_f);
+    ASSERT_FALSE(url.empty());
+    if (c.senal_al_guion) ::kill(pid, SIGTERM);
+    int st = 0, codigo = -1;
+    for (int i = 0; i < 600; ++i) {
+      if (::waitpid(pid, &st, WNOHANG) == pid) {
+        codigo = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (codigo == -1) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(codigo, c.codigo);
+    EXPECT_TRUE(PuertoCerrado(LeerUrl(url).puerto)) << url;
+    if (c.pg) {
+      const std::string con = Leer(pg_f);
+      const size_t p = con.find("port=");
+      ASSERT_NE(p, std::string::npos) << con;
+      EXPECT_TRUE(PuertoCerrado(std::stoi(con.substr(p + 5)))) << con;
+    }
+  }
 }
