@@ -222,3 +222,39 @@ TEST(Vesk, PasarelaQueMuereAMitadDeLaRespuesta) {
   EXPECT_FALSE(rs);
   EXPECT_EQ(con.lastError, "List index out of bounds (5)") << "las líneas anunciadas no llegaron";
 }
+
+// A server whose accept queue is full never completes the handshake: connecting gives up after the
+// connect time-out with the socket message naming address and port.
+TEST(Vesk, ConexionQueNoSeCompletaVenceElTiempoDeEspera) {
+  int srv = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(srv, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  ASSERT_EQ(::listen(srv, 0), 0);
+  socklen_t len = sizeof sa;
+  getsockname(srv, reinterpret_cast<sockaddr*>(&sa), &len);
+  // Fill the accept queue (nobody accepts).
+  std::vector<int> relleno;
+  for (int i = 0; i < 4; ++i) {
+    int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(c, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    relleno.push_back(c);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  TDBveskCon con("127.0.0.1", "localhost", ntohs(sa.sin_port), "/scripts/vesk.php");
+  con.timeoutConexionMs = 300;
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(con.exec("SELECT 1"), -1);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(ms, 5000);
+  const std::string esperado =
+      "No pude abrir el socket. El servidor: 127.0.0.1 en el puerto: " + std::to_string(ntohs(sa.sin_port)) +
+      " no contesto la solicitud. Ultimo Error: cliOpen: tiempo de espera agotado conectando "
+      "socket (300 ms), socket= ";
+  EXPECT_EQ(con.lastError.substr(0, esperado.size()), esperado) << con.lastError;
+  for (int c : relleno)
+    ::close(c);
+  ::close(srv);
+}
