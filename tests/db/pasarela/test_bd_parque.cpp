@@ -271,3 +271,24 @@ TEST(ParqueEnBD, CentralInexistenteYMiembroSinModelo) {
   }
   EXPECT_EQ(FilasModelo(1516), 0) << "nada escrito";
 }
+
+// Blanks, quotes, "&", "=", "%", "+", line feeds and non-ASCII bytes reach the database unchanged and
+// come back unchanged.
+TEST(ParqueEnBD, TextoIdaYVueltaPorLaPasarela) {
+  const std::string texto = "a b & c=d %25 + ñandú 'q'\nsegunda línea\t;";
+  std::string literal = "'";
+  for (char c : texto)
+    literal += c == '\'' ? std::string("''") : std::string(1, c);
+  literal += "'";
+  EXPECT_EQ(Con().queryText("SELECT " + literal + " AS v"), texto);
+  CrearCentral(17, 0);
+  Exec("UPDATE centrales SET centralgeneradora = " + literal + " WHERE nid = 17");
+  auto rs = Con().query("SELECT * FROM centrales WHERE nid = 17");
+  ASSERT_TRUE(rs) << Con().lastError;
+  EXPECT_EQ(rs->FieldByName("CentralGeneradora").AsString(), texto);
+  // A farm without turbines loads with none (and no farm curve).
+  auto m = Cargar(17);
+  EXPECT_EQ(m->n_molinos, 0);
+  EXPECT_FALSE(m->curva_parque);
+  EXPECT_EQ(m->nombre, texto);
+}
