@@ -61,10 +61,10 @@ pg_bin=""
   sleep 2
   rm -rf "$2"' vigia "$$" "$tmp" </dev/null >/dev/null 2>&1 &)
 
-# Runs a PostgreSQL program as the cluster's owner.
+# Runs a PostgreSQL program as the cluster's owner, from a folder that owner can enter.
 como_pg() {
   if [[ -n "$pg_usuario" ]]; then
-    runuser -u "$pg_usuario" -- "$@"
+    (cd "$tmp/pg" && runuser -u "$pg_usuario" -- "$@")
   else
     "$@"
   fi

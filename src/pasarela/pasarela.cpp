@@ -52,10 +52,13 @@ std::string TextoDireccion(const sockaddr_storage& a, int& puerto) {
 // unchanged.
 class FlujoConexion final : public httplib::Stream {
 public:
-  FlujoConexion(int sock, int lectura_ms, int escritura_ms)
-      : sock_(sock), lectura_ms_(lectura_ms), escritura_ms_(escritura_ms) {}
+  FlujoConexion(int sock, int lectura_ms, int escritura_ms, int solicitud_ms)
+      : sock_(sock), lectura_ms_(lectura_ms), escritura_ms_(escritura_ms),
+        limite_(Reloj::now() + std::chrono::milliseconds(solicitud_ms)) {}
 
-  bool is_readable() const override { return pos_ < listo_.size() || Esperar(sock_, POLLIN, lectura_ms_); }
+  bool is_readable() const override {
+    return pos_ < listo_.size() || Esperar(sock_, POLLIN, EsperaLectura());
+  }
   bool is_writable() const override { return Esperar(sock_, POLLOUT, escritura_ms_); }
 
   ssize_t read(char* ptr, size_t size) override {
@@ -95,6 +98,13 @@ public:
   socket_t socket() const override { return sock_; }
 
 private:
+  // The wait for the next piece: the read time-out, cut to what is left of the whole request's time
+  // (a client sending a byte now and then cannot hold a thread for ever).
+  int EsperaLectura() const {
+    const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite_ - Reloj::now()).count();
+    return static_cast<int>(std::max<long long>(0, std::min<long long>(resta, lectura_ms_)));
+  }
+
   // Receives the next piece; false at the end of the stream, on failure or on time-out.
   bool Llenar() {
     listo_.clear();
@@ -102,7 +112,8 @@ private:
     char buf[4096];
     ssize_t n;
     for (;;) {
-      if (!Esperar(sock_, POLLIN, lectura_ms_)) return false;
+      const int espera = EsperaLectura();
+      if (espera <= 0 || !Esperar(sock_, POLLIN, espera)) return false;
       n = ::recv(sock_, buf, sizeof buf, 0);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       break;
@@ -135,6 +146,7 @@ private:
 
   int sock_;
   int lectura_ms_, escritura_ms_;
+  Reloj::time_point limite_;
   std::string listo_;
   size_t pos_ = 0;
   bool en_cabecera_ = true;
@@ -189,7 +201,8 @@ thread_local bool ya_registrada = false; // the handler logged the request of th
 class Pasarela::Servidor final : public httplib::Server {
 public:
   explicit Servidor(const ConfiguracionPasarela& cfg)
-      : lectura_ms_(cfg.espera_lectura_s * 1000), escritura_ms_(cfg.espera_escritura_s * 1000) {}
+      : lectura_ms_(cfg.espera_lectura_s * 1000), escritura_ms_(cfg.espera_escritura_s * 1000),
+        solicitud_ms_(cfg.espera_solicitud_s * 1000) {}
 
   // Closes the listening socket: a running accept loop ends, and one that has not started yet ends
   // at once (the library's own stop does nothing before the loop runs).
@@ -203,7 +216,7 @@ public:
 
 private:
   bool process_and_close_socket(socket_t sock) override {
-    FlujoConexion flujo(sock, lectura_ms_, escritura_ms_);
+    FlujoConexion flujo(sock, lectura_ms_, escritura_ms_, solicitud_ms_);
     bool cerrada = false;
     ya_registrada = false;
     const bool ok = process_request(flujo, true, cerrada, nullptr);
@@ -211,7 +224,7 @@ private:
     return ok;
   }
 
-  int lectura_ms_, escritura_ms_;
+  int lectura_ms_, escritura_ms_, solicitud_ms_;
 };
 
 bool EsDireccionLocal(const std::string& d) {
@@ -252,7 +265,14 @@ Pasarela::Pasarela(ConfiguracionPasarela cfg, std::unique_ptr<BaseDeDatos> base,
   s.set_read_timeout(cfg_.espera_lectura_s, 0);
   s.set_write_timeout(cfg_.espera_escritura_s, 0);
   s.set_keep_alive_max_count(1);
-  s.Post(cfg_.ruta,
+  s.set_tcp_nodelay(true); // headers and body are two writes: the body must not wait for an ACK
+  // The library takes the path as a regular expression: every character is matched literally.
+  std::string patron;
+  for (char c : cfg_.ruta) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) patron.push_back('\\');
+    patron.push_back(c);
+  }
+  s.Post(patron,
          [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& lector) {
            ya_registrada = true;
            const std::string cliente = req.remote_addr + ":" + std::to_string(req.remote_port);

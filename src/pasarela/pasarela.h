@@ -8,9 +8,10 @@
 //   (see codificacion.h). Requests whose header lines end with a bare line feed are accepted.
 // - A body longer than `maximo_cuerpo` bytes is read to its end and refused ("+error", HTTP 413);
 //   nothing runs.
-// - Reading a request or writing an answer that stalls longer than the time-outs ends the
-//   connection; after the answer the connection is closed only once the client has closed its side
-//   (or after a short grace time), so a client never loses the end of an answer.
+// - Reading a request or writing an answer that stalls longer than the time-outs, or a request that
+//   takes longer than `espera_solicitud_s` to arrive whole, ends the connection; after the answer the
+//   connection is closed only once the client has closed its side (or after a short grace time), so a client
+//   never loses the end of an answer.
 // - Requests run on a pool of `hilos` threads; one line per request goes to the log: time (UTC),
 //   client address, command, milliseconds, and the number of rows or the error.
 // - Detener may be called from any thread, before or during Atender; Atender then returns (at once
@@ -31,7 +32,8 @@ struct ConfiguracionPasarela {
   std::string ruta = "/scripts/vesk.php";
   size_t maximo_cuerpo = 1 << 20;
   int hilos = 8;
-  int espera_lectura_s = 10;
+  int espera_lectura_s = 10;    // longest silence while a request is read
+  int espera_solicitud_s = 120; // longest time to receive a whole request
   int espera_escritura_s = 10;
 };
 

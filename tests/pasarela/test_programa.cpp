@@ -352,3 +352,30 @@ TEST_F(ProgramaPasarela, ElGuionConPasarelaDetieneTodoEnCadaSalida) {
     }
   }
 }
+
+TEST_F(ProgramaPasarela, UnaSolicitudQueLlegaGotaAGotaSeCortaAlAgotarSuTiempo) {
+  pasarela::ConfiguracionPasarela cfg;
+  cfg.puerto = 0;
+  cfg.espera_lectura_s = 2;
+  cfg.espera_solicitud_s = 2;
+  PasarelaPropia g(carpeta_, cfg);
+  const int s = Conectar(g.url);
+  ASSERT_GE(s, 0);
+  const std::string pet = PeticionCliente(g.url, "xo=query&sql=SELECT%201");
+  // One byte every 200 ms (never silent for a whole read time-out) would take about 30 s.
+  bool cortada = false;
+  std::string recibido;
+  const auto inicio = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < pet.size() && !cortada; ++i) {
+    if (::send(s, &pet[i], 1, MSG_NOSIGNAL) != 1) cortada = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    char buf[512];
+    const ssize_t n = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) cortada = true;
+    if (n > 0) recibido.append(buf, static_cast<size_t>(n));
+  }
+  ::close(s);
+  EXPECT_TRUE(cortada);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
+  EXPECT_EQ(recibido.find("+inicio_query"), std::string::npos) << recibido;
+}

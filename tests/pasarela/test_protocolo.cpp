@@ -264,8 +264,10 @@ TEST(ProtocoloPasarela, EsquemaConLasColumnasQueLeeElPrograma) {
 TEST(ProtocoloPasarela, OtrasRutasYMetodosNoEjecutanNada) {
   const Url& u = PasarelaDePrueba();
   Url otra = u;
-  otra.ruta = "/otra.php";
-  EXPECT_EQ(Intercambiar(otra, PeticionCliente(otra, "xo=query&sql=SELECT%201")).estado, 404);
+  for (const char* ruta : {"/otra.php", "/scripts/veskXphp", "/scripts/vesk.php/x"}) {
+    otra.ruta = ruta;
+    EXPECT_EQ(Intercambiar(otra, PeticionCliente(otra, "xo=query&sql=SELECT%201")).estado, 404) << ruta;
+  }
   EXPECT_EQ(Intercambiar(u, "GET " + u.ruta + "?xo=query&sql=SELECT%201 HTTP/1.0\n\n").estado, 404);
   EXPECT_EQ(Enviar("sql=SELECT%201").estado, 400);
 }
