@@ -1,10 +1,9 @@
 // The theoretical farm model's load from and write-back to the central database.
 #include "db/uparques_bd.h"
 
-#include <iostream>
-
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 
 namespace {
 
@@ -132,7 +131,8 @@ bool EjecutarBD(TDBveskCon& conexion, const std::string& sql) {
     error.pop_back();
   for (char& c : error)
     if (c == '\r' || c == '\n') c = ' ';
-  std::cout << "Aviso: falló la sentencia: " << sql << " — " << error << std::endl;
+  Consola().Escribir("Aviso: falló la sentencia: " + sql + " — " + error + "\n");
+  Consola().Vaciar();
   return false;
 }
 

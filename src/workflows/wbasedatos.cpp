@@ -1,17 +1,19 @@
 #include "workflows/wbasedatos.h"
 
-#include <iostream>
+#include <filesystem>
 #include <map>
 
 #include "db/uparques_bd.h"
 #include "farm/ucarpetas.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "workflows/wcalibrador.h"
 
 namespace {
 
 void Escribir(const std::string& linea) {
-  std::cout << linea << std::endl;
+  Consola().Escribir(linea + "\n");
+  Consola().Vaciar();
 }
 
 std::string Texto(const std::string& s) {
@@ -30,10 +32,8 @@ std::string Real(double x) {
 }
 
 bool ExisteArchivo(const std::string& f) {
-  FILE* a = std::fopen(f.c_str(), "rb");
-  if (!a) return false;
-  std::fclose(a);
-  return true;
+  std::error_code e;
+  return std::filesystem::is_regular_file(f, e);
 }
 
 } // namespace

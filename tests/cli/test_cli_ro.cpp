@@ -135,7 +135,8 @@ TEST(CliRo, BarraDeProgresoSoloEnUnaTerminalYLaSalidaIgual) {
   const TArchivosRO& a = Archivos();
   const std::string carpeta = CarpetaBase() + "/cli_ro_barra";
   const std::string args = "ro procesar --pmc " + a.pmc + " --sas " + a.sas +
-                           " --desde 2016-01-01 --hasta 2016-01-05 --buffer 4 --carpeta " + carpeta;
+                           " --desde 2016-01-01 --hasta 2016-01-05 --buffer 4 --factor 0 --carpeta " +
+                           carpeta;
   const cli_prueba::TSalidaCli sinTerminal = cli_prueba::EjecutarCli(args);
   ASSERT_EQ(sinTerminal.estado, 0) << sinTerminal.error;
   EXPECT_EQ(sinTerminal.error, "");

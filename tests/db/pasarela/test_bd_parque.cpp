@@ -8,6 +8,7 @@
 #include "db/uparques_bd.h"
 #include "farm/ucarpetas.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "workflows/wbasedatos.h"
 
 namespace {
@@ -241,9 +242,12 @@ TEST(ParqueEnBD, FactorSMECNuloEsCeroYCentralInexistenteEsUnError) {
 }
 
 TEST(ParqueEnBD, SentenciaQueFallaImprimeUnAviso) {
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(EjecutarBD(Con(), "UPDATE tabla_que_no_existe SET a = 1"));
-  const std::string salida = testing::internal::GetCapturedStdout();
+  TConsolaEnTexto consola;
+  {
+    TConsolaInstalada instalada(consola);
+    EXPECT_FALSE(EjecutarBD(Con(), "UPDATE tabla_que_no_existe SET a = 1"));
+  }
+  const std::string salida = consola.Texto();
   EXPECT_EQ(
       salida.rfind("Aviso: falló la sentencia: UPDATE tabla_que_no_existe SET a = 1 — TResultadoQuery.vesk: ",
                    0),
