@@ -1,10 +1,12 @@
 // aurvend-cli: the operating-restriction family ("ro procesar", "ro ventana").
 #include <iostream>
 
+#include "cli/ayuda.h"
 #include "cli/comandos.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "workflows/wbasedatos.h"
+#include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
 
 namespace {
@@ -14,6 +16,18 @@ namespace {
 struct TFactorCLI {
   std::unique_ptr<TDBveskCon> con;
   TFuenteFactorSMEC fuente;
+  bool deLaBase = false;
+
+  // The warning of a factor 0, saying where it came from.
+  void Avisar(double factor) const {
+    if (!deLaBase) {
+      cli::AvisarFactorSMEC(factor);
+    } else if (factor == 0) {
+      std::cerr
+          << "Aviso: factor SMEC/SCADA 0 en la base de datos (factor_smec_scada vacío o 0): las energías en "
+             "escala SMEC resultan 0\n";
+    }
+  }
 };
 
 TFactorCLI Factor(const cli::TOpciones& o) {
@@ -23,6 +37,7 @@ TFactorCLI Factor(const cli::TOpciones& o) {
   } else {
     f.con = ConexionPasarela(o.texto("pasarela", ""));
     f.fuente = FactorDeBD(*f.con);
+    f.deLaBase = true;
   }
   return f;
 }
@@ -34,15 +49,27 @@ std::string FechaMinutos(double t) {
 // "Calcular solo las R.O.": every results file and the hourly report, then one line per period
 // (start, end, energy SCADA, energy SMEC) and the totals.
 int RoProcesar(const cli::TArgs& args) {
-  cli::TOpciones o(args,
-                   {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela"});
+  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela"},
+                   {"informe"});
   const std::string pmc = o.texto("pmc"), sas = o.texto("sas");
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
+  cli::ValidarHilos(o);
+  cli::ValidarRangoFechas(desde, hasta, true, sas);
   const int B = o.entero("buffer", 6);
   const TFactorCLI factor = Factor(o);
   TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B, factor.fuente,
                                                         o.texto("carpeta", ""), o.entero("hilos", 0));
+  // Charts always (files beside the results), the report on request; the exact output mode prints no
+  // line more than before.
+  factor.Avisar(r.factorSMEC);
+  const TArchivosInformeRO inf =
+      GraficosEInformeRestricciones(r, sas, desde, hasta + 1, o.tiene("informe"), o.entero("hilos", 0));
+  if (cli::SalidaResumen()) {
+    cli::ResumenRestricciones(r);
+    if (!inf.html.empty()) std::cout << "Informe: " << inf.html << "\n";
+    return 0;
+  }
   std::cout << "Reporte horario: " << r.archivoHorario << "\n";
   for (size_t i = 0; i < r.periodos.size(); ++i)
     std::cout << "Período\t" << FechaMinutos(r.periodos[i].fechaInicio) << "\t"
@@ -57,14 +84,18 @@ int RoProcesar(const cli::TArgs& args) {
 int RoVentana(const cli::TArgs& args) {
   cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela"},
                    {"matrices", "solo-teorico"});
-  const TFactorCLI factor = Factor(o);
   auto MC = TParque_ModeloCombinado::CreateLoadFromFile(o.texto("pmc"));
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
+  cli::ValidarHilos(o);
+  cli::ValidarRangoFechas(desde, hasta, false, o.texto("sas"));
+  const TFactorCLI factor = Factor(o);
   TDAofRecsEnergiaPorFecha energias;
   TResultadoVentana r = CalcularConTodosLosDatos(*MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6),
                                                  factor.fuente, o.tiene("solo-teorico"), o.tiene("matrices"),
                                                  energias, o.texto("carpeta", ""), o.entero("hilos", 0));
+  factor.Avisar(r.factorSMEC);
+  if (cli::SalidaResumen()) return cli::ResumenVentana(r), 0;
   std::cout << "Resultados: " << r.archivoResultados << "\n";
   std::cout << "Energía no suministrada SCADA [MWh]\t" << cli::RealCLI(r.E_aj) << "\n";
   std::cout << "Energía no suministrada SMEC [MWh]\t" << cli::RealCLI(r.factorSMEC * r.E_aj) << "\n";
