@@ -17,6 +17,7 @@
 
 class TLectorTexto;
 class TEscritorTexto;
+class TDBveskCon; // the central database's gateway connection (src/db)
 
 class TCurvaAerogen {
 public:
@@ -48,6 +49,15 @@ public:
 
   // The curve block: nid, model name (whole line), diameter, speed vector block, power vector block.
   static TCurvaAerogen Create_LoadFromText(TLectorTexto& f);
+
+  // Physically impossible data, "" when there is none: a rotor diameter not above 0 m, speeds that do
+  // not increase, values that are not finite. The file reader and the database load refuse them.
+  static std::string ProblemaDiametro(double diametro);
+  static std::string ProblemaVelocidades(const TVectR& v);
+  std::string DatoImposible() const;
+  // The row of `curvas_aerogen` with that nid ("nid", "modelo", "diametro", "curva_v", "curva_P").
+  // Defined with the database access (aurvend_db): only programs linking it may call it.
+  static TCurvaAerogen Create_FromDB(TDBveskCon& conexion, int nid);
   void SaveToText(TEscritorTexto& f) const;
   // New vectors with the same values; derived values recomputed.
   static TCurvaAerogen Create_Copia(const TCurvaAerogen& c);

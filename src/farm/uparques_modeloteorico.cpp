@@ -49,8 +49,9 @@ double LeerRealDeLinea(TLectorTexto& f, const char* campo) {
 }
 
 // A value that no farm can have, refused at the line that holds it.
-void ExigirDato(TLectorTexto& f, bool ok, const char* campo, double x, const char* condicion) {
-  if (!ok) f.Error(std::string(campo) + " = " + RealATextoGeneral(x) + ": " + condicion);
+void ExigirDato(TLectorTexto& f, const char* campo, double x) {
+  const std::string condicion = CondicionDatoParque(campo, x);
+  if (!condicion.empty()) f.Error(std::string(campo) + " = " + RealATextoGeneral(x) + ": " + condicion);
 }
 
 // Tokens separated by TAB, blank, comma, semicolon, CR or LF; empty tokens are skipped.
@@ -220,15 +221,13 @@ std::unique_ptr<TParque_ModeloTeorico> TParque_ModeloTeorico::Create_LoadFromTex
     f.Error("el archivo declara " + std::to_string(n) + " molinos y termina antes: le quedan " +
             std::to_string(f.LineasRestantes()) + " líneas (cada molino ocupa al menos 13)");
   m->n_sectores_dir = LeerEnteroDeLinea(f, "n_sectores_dir");
-  ExigirDato(f, m->n_sectores_dir > 0, "n_sectores_dir", m->n_sectores_dir,
-             "el número de sectores debe ser positivo");
+  ExigirDato(f, "n_sectores_dir", m->n_sectores_dir);
   m->alfa_terreno = LeerRealDeLinea(f, "alfa_terreno");
   m->gamma_atmosfera = LeerRealDeLinea(f, "gamma_atmosfera");
   m->fpv3pe = LeerRealDeLinea(f, "fpv3pe");
   m->factor_perdidas = LeerRealDeLinea(f, "factor_perdidas");
   m->potencia_autorizada_mw = LeerRealDeLinea(f, "potencia_autorizada_mw");
-  ExigirDato(f, m->potencia_autorizada_mw > 0, "potencia_autorizada_mw", m->potencia_autorizada_mw,
-             "la potencia autorizada debe ser mayor que 0 MW");
+  ExigirDato(f, "potencia_autorizada_mw", m->potencia_autorizada_mw);
   m->potencia_nominal = version < 2 ? m->potencia_autorizada_mw : LeerRealDeLinea(f, "potencia_nominal");
   if (version >= 3) {
     m->meteo_etha = TMatR::Create_LoadFromText(f, "meteo_etha");
@@ -241,14 +240,11 @@ std::unique_ptr<TParque_ModeloTeorico> TParque_ModeloTeorico::Create_LoadFromTex
     m->meteo_etha = MeteoEthaUnitaria();
   }
   m->grilla_rotada_dx = LeerRealDeLinea(f, "grilla_rotada_dx");
-  ExigirDato(f, m->grilla_rotada_dx > 0, "grilla_rotada_dx", m->grilla_rotada_dx,
-             "el ancho de celda de la grilla debe ser mayor que 0 m");
+  ExigirDato(f, "grilla_rotada_dx", m->grilla_rotada_dx);
   m->grilla_rotada_dy = LeerRealDeLinea(f, "grilla_rotada_dy");
-  ExigirDato(f, m->grilla_rotada_dy > 0, "grilla_rotada_dy", m->grilla_rotada_dy,
-             "el largo de celda de la grilla debe ser mayor que 0 m");
+  ExigirDato(f, "grilla_rotada_dy", m->grilla_rotada_dy);
   m->grilla_rotada_margen_dx = LeerRealDeLinea(f, "grilla_rotada_margen_dx");
-  ExigirDato(f, m->grilla_rotada_margen_dx >= 0, "grilla_rotada_margen_dx", m->grilla_rotada_margen_dx,
-             "el margen de la grilla no puede ser negativo");
+  ExigirDato(f, "grilla_rotada_margen_dx", m->grilla_rotada_margen_dx);
   m->molinos.reserve(size_t(n));
   for (int i = 0; i < n; ++i)
     m->molinos.push_back(TMolino::Create_LoadFromText(f));
@@ -296,6 +292,50 @@ void TParque_ModeloTeorico::SaveToText(TEscritorTexto& f) const {
   f.EscribirEntero(meteo_utm_huso);
   f.EscribirReal(meteo_utm_xe);
   f.EscribirReal(meteo_utm_yn);
+}
+
+std::string CondicionDatoParque(const std::string& campo, double valor) {
+  if (!std::isfinite(valor)) return "debe ser un número finito";
+  if (campo == "n_sectores_dir" && !(valor > 0)) return "el número de sectores debe ser positivo";
+  if (campo == "potencia_autorizada_mw" && !(valor > 0))
+    return "la potencia autorizada debe ser mayor que 0 MW";
+  if (campo == "grilla_rotada_dx" && !(valor > 0))
+    return "el ancho de celda de la grilla debe ser mayor que 0 m";
+  if (campo == "grilla_rotada_dy" && !(valor > 0))
+    return "el largo de celda de la grilla debe ser mayor que 0 m";
+  if (campo == "grilla_rotada_margen_dx" && !(valor >= 0))
+    return "el margen de la grilla no puede ser negativo";
+  return "";
+}
+
+std::string TParque_ModeloTeorico::DatoImposible() const {
+  const std::pair<const char*, double> campos[] = {
+      {"n_sectores_dir", n_sectores_dir},     {"alfa_terreno", alfa_terreno},
+      {"gamma_atmosfera", gamma_atmosfera},   {"fpv3pe", fpv3pe},
+      {"factor_perdidas", factor_perdidas},   {"potencia_autorizada_mw", potencia_autorizada_mw},
+      {"potencia_nominal", potencia_nominal}, {"grilla_rotada_dx", grilla_rotada_dx},
+      {"grilla_rotada_dy", grilla_rotada_dy}, {"grilla_rotada_margen_dx", grilla_rotada_margen_dx},
+      {"meteo_utm_xe", meteo_utm_xe},         {"meteo_utm_yn", meteo_utm_yn},
+  };
+  for (const auto& [campo, valor] : campos) {
+    const std::string c = CondicionDatoParque(campo, valor);
+    if (!c.empty()) return std::string(campo) + " = " + RealATextoGeneral(valor) + ": " + c;
+  }
+  if (meteo_etha.nf() < 1 || meteo_etha.nc() < 1)
+    return "la tabla de factores de la estación (meteo_etha) de " + std::to_string(meteo_etha.nf()) + " x " +
+           std::to_string(meteo_etha.nc()) + " no tiene celdas: necesita al menos una fila y una columna";
+  for (int i = 1; i <= meteo_etha.nf(); ++i)
+    for (int j = 1; j <= meteo_etha.nc(); ++j)
+      if (!std::isfinite(meteo_etha.e(i, j)))
+        return "meteo_etha (" + std::to_string(i) + ", " + std::to_string(j) + ") no es un número finito";
+  for (const TMolino& t : molinos) {
+    const std::string molino = "molino " + std::to_string(t.nid) + ": ";
+    if (!std::isfinite(t.posicion.x) || !std::isfinite(t.posicion.y))
+      return molino + "las coordenadas x, y deben ser números finitos";
+    if (!std::isfinite(t.etha)) return molino + "etha debe ser un número finito";
+    if (const std::string c = t.curva.DatoImposible(); !c.empty()) return molino + c;
+  }
+  return "";
 }
 
 void TParque_ModeloTeorico::Inicializar() {

@@ -92,7 +92,7 @@ TEST(CliEntradasInvalidas, CoordenadaInfinitaEnElPmtSeRechazaAntesDelMapa) {
 TEST(CliEntradasInvalidas, OpcionesFueraDeRangoOMalEscritas) {
   const TArchivos& a = Archivos();
   const std::string ro = "ro ventana --pmc " + Citar(a.pmc) + " --sas " + Citar(a.sas) +
-                         " --desde 2016-01-02 --hasta 2016-01-03 --carpeta " +
+                         " --desde 2016-01-02 --hasta 2016-01-03 --factor 0 --carpeta " +
                          Citar(CarpetaBase() + "/ro_op");
   const std::string mapa =
       "mt mapa --pmt " + Citar(Pmt()) + " --dir 270 --v 8 --out " + Citar(CarpetaBase() + "/op.png");
@@ -157,8 +157,9 @@ TEST(CliEntradasInvalidas, DireccionMedidaEnormeEsUnHuecoYNoCambiaLasDemasEstima
   for (const std::string dir : {"1e308", "-99999", "nan"}) {
     const std::string carpeta = CarpetaBase() + "/ro_dir_" + dir;
     fs::remove_all(carpeta);
-    const auto s = EjecutarCli("ro ventana --pmc " + Citar(a.pmc) + " --sas " + Citar(conDireccion(dir)) +
-                               " --desde 2016-01-02 --hasta 2016-01-03 --carpeta " + Citar(carpeta));
+    const auto s =
+        EjecutarCli("ro ventana --pmc " + Citar(a.pmc) + " --sas " + Citar(conDireccion(dir)) +
+                    " --desde 2016-01-02 --hasta 2016-01-03 --factor 0 --carpeta " + Citar(carpeta));
     ASSERT_EQ(s.estado, 0) << dir << ": " << s.error;
     energias.push_back(s.salida.substr(s.salida.find("Energía no suministrada SCADA")));
     std::ifstream f(carpeta + "/ResultadosMC_2016010220160103.xlt", std::ios::binary);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -228,6 +229,33 @@ TEST(NombresDeArchivo, UnNombreLeidoNoLlevaRutas) {
   };
   for (const auto& c : casos)
     EXPECT_EQ(ParteDeNombreArchivo(c.nombre), c.seguro) << c.nombre;
+}
+
+} // namespace
+
+namespace {
+
+TEST(DatosImposibles, ElModeloDiceSuPrimerDatoImposible) {
+  EXPECT_EQ(ParqueReferencia()->DatoImposible(), "");
+  const struct {
+    std::function<void(TParque_ModeloTeorico&)> cambiar;
+    std::string mensaje;
+  } casos[] = {
+      {[](TParque_ModeloTeorico& p) { p.grilla_rotada_dx = 0; }, "grilla_rotada_dx = 0: "},
+      {[](TParque_ModeloTeorico& p) { p.n_sectores_dir = 0; }, "n_sectores_dir = 0: "},
+      {[](TParque_ModeloTeorico& p) { p.grilla_rotada_margen_dx = -1; }, "grilla_rotada_margen_dx = -1: "},
+      {[](TParque_ModeloTeorico& p) { p.alfa_terreno = std::nan(""); }, "alfa_terreno = "},
+      {[](TParque_ModeloTeorico& p) { p.meteo_etha = TMatR(2, 0); },
+       "la tabla de factores de la estación (meteo_etha) de 2 x 0"},
+      {[](TParque_ModeloTeorico& p) { p.molinos[2].posicion.x = HUGE_VAL; }, "molino 103: las coordenadas"},
+      {[](TParque_ModeloTeorico& p) { p.molinos[4].curva.diametro = 0; },
+       "molino 105: curva 7 (Referencia 2 MW 80 m): diámetro del rotor = 0"},
+  };
+  for (const auto& c : casos) {
+    auto p = ParqueReferencia();
+    c.cambiar(*p);
+    EXPECT_EQ(p->DatoImposible().rfind(c.mensaje, 0), 0u) << p->DatoImposible();
+  }
 }
 
 } // namespace
