@@ -55,9 +55,11 @@ TEST(CuentasDeclaradas, BloquesDeArchivoQueDeclaranMasLineasDeLasQueQuedan) {
   } casos[] = {
       {"2000000000\r\n1\r\n", false,
        "línea 1: el vector declara 2000000000 elementos y el archivo termina antes: le quedan 1 líneas"},
-      {"3\r\n1\r\n2\r\n", false, "línea 1: el vector declara 3 elementos y el archivo termina antes: le quedan 2 líneas"},
+      {"3\r\n1\r\n2\r\n", false,
+       "línea 1: el vector declara 3 elementos y el archivo termina antes: le quedan 2 líneas"},
       {"2000000000\r\n2000000000\r\n", true,
-       "línea 2: la matriz declara 2000000000 x 2000000000 elementos y el archivo termina antes: le quedan 0 líneas"},
+       "línea 2: la matriz declara 2000000000 x 2000000000 elementos y el archivo termina antes: le quedan 0 "
+       "líneas"},
       {"2\r\n1\r\n1\r\n5\r\n", true,
        "línea 2: la matriz declara 2 x 1 elementos y el archivo termina antes: le quedan 2 líneas"},
   };
