@@ -12,17 +12,28 @@ std::string FechaMinutos(double t) {
   return FormatearFechaHora("yyyy-mm-dd hh:nn", t);
 }
 
+// --estimador censurado|descrito (descrito when absent). Asked for on the command line, the censored
+// estimator is required: a history too short for its curve stops the run.
+TOpcionEstimador Estimador(const cli::TOpciones& o) {
+  TOpcionEstimador e;
+  e.tipo = TipoEstimadorDeTexto(o.texto("estimador", "descrito"));
+  e.exigido = e.tipo == TTipoEstimador::Censurado;
+  return e;
+}
+
 // "Calcular solo las R.O.": every results file and the hourly report, then one line per period
 // (start, end, energy SCADA, energy SMEC) and the totals.
 int RoProcesar(const cli::TArgs& args) {
-  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos"});
+  cli::TOpciones o(args,
+                   {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "estimador"});
   const std::string pmc = o.texto("pmc"), sas = o.texto("sas");
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
   const int B = o.entero("buffer", 6);
   const double factor = o.real("factor", 0);
-  TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B, FactorFijo(factor),
-                                                        o.texto("carpeta", ""), o.entero("hilos", 0));
+  TResultadoRestricciones r =
+      CalcularSoloRestricciones(pmc, sas, desde, hasta, B, FactorFijo(factor), o.texto("carpeta", ""),
+                                o.entero("hilos", 0), Estimador(o));
   std::cout << "Reporte horario: " << r.archivoHorario << "\n";
   for (size_t i = 0; i < r.periodos.size(); ++i)
     std::cout << "Período\t" << FechaMinutos(r.periodos[i].fechaInicio) << "\t"
@@ -35,15 +46,18 @@ int RoProcesar(const cli::TArgs& args) {
 
 // "Calcular con todos los datos": the whole range as one interval.
 int RoVentana(const cli::TArgs& args) {
-  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos"},
+  cli::TOpciones o(args,
+                   {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "estimador"},
                    {"matrices", "solo-teorico"});
+  const TOpcionEstimador estimador = Estimador(o);
   auto MC = TParque_ModeloCombinado::CreateLoadFromFile(o.texto("pmc"));
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
   TDAofRecsEnergiaPorFecha energias;
-  TResultadoVentana r = CalcularConTodosLosDatos(
-      *MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6), FactorFijo(o.real("factor", 0)),
-      o.tiene("solo-teorico"), o.tiene("matrices"), energias, o.texto("carpeta", ""), o.entero("hilos", 0));
+  TResultadoVentana r =
+      CalcularConTodosLosDatos(*MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6),
+                               FactorFijo(o.real("factor", 0)), o.tiene("solo-teorico"), o.tiene("matrices"),
+                               energias, o.texto("carpeta", ""), o.entero("hilos", 0), estimador);
   std::cout << "Resultados: " << r.archivoResultados << "\n";
   std::cout << "Energía no suministrada SCADA [MWh]\t" << cli::RealCLI(r.E_aj) << "\n";
   std::cout << "Energía no suministrada SMEC [MWh]\t" << cli::RealCLI(r.factorSMEC * r.E_aj) << "\n";
@@ -53,15 +67,18 @@ int RoVentana(const cli::TArgs& args) {
 cli::TRegistroComando regProcesar(
     "ro procesar",
     "  ro procesar --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--buffer 6]\n"
-    "              [--factor F] [--carpeta DIR] [--hilos N]\n"
+    "              [--factor F] [--carpeta DIR] [--hilos N] [--estimador descrito|censurado]\n"
     "                                    energía no suministrada en los períodos de restricción\n"
-    "                                    (hasta el final del día --hasta); factor SMEC/SCADA por omisión 0",
+    "                                    (hasta el final del día --hasta); factor SMEC/SCADA por omisión 0;\n"
+    "                                    --estimador censurado: nivel local censurado sobre la curva\n"
+    "                                    medida del parque (columna extra F_local)",
     &RoProcesar);
 
 cli::TRegistroComando
     regVentana("ro ventana",
                "  ro ventana --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--buffer 6]\n"
                "             [--factor F] [--matrices] [--solo-teorico] [--carpeta DIR] [--hilos N]\n"
+               "             [--estimador descrito|censurado]\n"
                "                                    modelo combinado sobre todo el rango como un intervalo\n"
                "                                    (con --matrices, también Matrices_Errores.xlt)",
                &RoVentana);
