@@ -285,6 +285,7 @@ TEST(EstimadorCensurado, ClasesDeMuestrasYVecindario) {
   m.pe[65] = 15;
   m.valida[65] = 0;
   m.cgm[66] = -5;
+  m.disp[67] = -999.99; // availability missing
   // Outside the period: 10 is below full availability (not history), 11 has a setpoint below 0.99 PAut.
   m.disp[10] = 0.9;
   m.cgm[11] = 49;
@@ -305,8 +306,9 @@ TEST(EstimadorCensurado, ClasesDeMuestrasYVecindario) {
   EXPECT_FALSE(e.Sigue(64) || e.Debajo(64));
   EXPECT_FALSE(e.Sigue(65) || e.Debajo(65));
   EXPECT_FALSE(e.Sigue(66) || e.Debajo(66));
-  // P0 carries the availability factor.
+  // P0 carries the availability factor; a missing availability reading counts as full.
   EXPECT_NEAR(e.P0(64), 0.5 * e.Curva().Evaluar(m.v[64]), 1e-12);
+  EXPECT_EQ(e.P0(67), e.Curva().Evaluar(m.v[67]));
 
   // Neighbourhood of 62: history 44..59 (exact), 62 itself (censored, weight 1), 63 (exact, 18/19).
   const auto t = e.Terminos(62);

@@ -257,4 +257,54 @@ TEST(RestriccionesCensurado, HistoriaCortaNoExigidoUsaElDescrito) {
   EXPECT_EQ(ArchivosDe(carpetaC), ArchivosDe(carpetaD));
 }
 
+// Each row of a window against the prepared estimator asked directly for that sample.
+TEST(RestriccionesCensurado, FilasDeLaVentanaSonLasDelEstimador) {
+  const TEscenario& e = Escenario();
+  auto MC = TParque_ModeloCombinado::CreateLoadFromFile(e.pmc);
+  auto series = TSeriesDeDatos::Create_LeerDeArchivo(e.sas);
+  const double PAut = MC->ModeloTeorico->potencia_autorizada_mw;
+  double ini = series->dtPrimeraMuestra, fin = ini + 60;
+  const TDAofRecsFechas periodos = DetectarRestricciones(*series, ini, fin, PAut);
+  ASSERT_GE(periodos.size(), 2u);
+  auto cens = PrepararEstimadorCensurado(*MC->ModeloTeorico, *series, {TTipoEstimador::Censurado, true});
+  ASSERT_NE(cens, nullptr);
+  TEstimadorModeloCombinado est(*MC);
+  TGrupoEstimadores grupo(est, 1);
+  TDatosCentral central;
+  central.ModeloTeorico = MC->ModeloTeorico;
+  const std::string carpeta = CarpetaBase() + "/ro_cens_filas";
+  std::filesystem::remove_all(carpeta);
+  const auto& p = periodos[1];
+  TDAofRecsEnergiaPorFecha energias;
+  const TResultadoVentana r =
+      CalcularVentana(central, grupo, *series, carpeta, p.fechaInicio - 4.0 / 24, p.fechaFin + 4.0 / 24,
+                      p.fechaInicio, p.fechaFin, 1, energias, 6, false, false, cens.get());
+  const auto lineas = Lineas(ArchivosDe(carpeta).at(std::filesystem::path(r.archivoResultados).filename()));
+  int siguen = 0;
+  double E = 0;
+  for (int k = r.kIni; k <= r.kFin; ++k) {
+    const auto c = Campos(lineas[size_t(k - r.kIni + 1)]);
+    ASSERT_EQ(c.size(), 8u);
+    const double F = cens->FactorLocal(k - 1);
+    EXPECT_NEAR(TextoANumero(c[7]), F, 1e-14);
+    const double t = series->dtDeMuestra(k);
+    if (cens->Sigue(k - 1) && t >= p.fechaInicio && t <= p.fechaFin) {
+      ++siguen;
+      const double R = cens->Reduccion(k - 1, F);
+      EXPECT_NEAR(TextoANumero(c[6]), std::max(0.0, R), 1e-12);
+      EXPECT_NEAR(TextoANumero(c[5]), series->series[2].e(k) + R, 1e-12);
+      E += std::max(0.0, R) / 6;
+    } else {
+      EXPECT_EQ(TextoANumero(c[6]), 0);
+    }
+  }
+  EXPECT_GT(siguen, 3);
+  EXPECT_NEAR(r.E_aj, E, 1e-9);
+  // An estimator prepared over another series is refused.
+  auto otra = TSeriesDeDatos::Create_LeerDeArchivo(SerieSinHistoria());
+  EXPECT_THROW(CalcularVentana(central, grupo, *otra, carpeta, 0, 1e6, 0, 1e6, 1, energias, 6, false, false,
+                               cens.get()),
+               Exception);
+}
+
 } // namespace
