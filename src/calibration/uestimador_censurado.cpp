@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <map>
 
 #include "calibration/ucalcrestriccionesoperativas.h"
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "num/xmatdefs.h"
 #include "series/useriestemporales.h"
 
@@ -345,12 +345,12 @@ std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TPar
     if (opcion.exigido)
       throw Exception("Estimador censurado: el historial de " + series.archivo +
                       " es demasiado corto para la curva del parque (" + motivo + ")");
-    std::cout << "Historial demasiado corto para el estimador censurado (" << motivo
-              << "): se usa el estimador descrito" << std::endl;
+    TLineaConsola(true) << "Historial demasiado corto para el estimador censurado (" << motivo
+                        << "): se usa el estimador descrito\n";
     return nullptr;
   }
-  std::cout << "Estimador censurado: τ = " << RealATextoFijo(e->Tau(), 4)
-            << ", κ = " << RealATextoFijo(e->Kappa(), 3) << ", tramos de la curva: " << e->nTramosCurva()
-            << std::endl;
+  TLineaConsola(true) << "Estimador censurado: τ = " << RealATextoFijo(e->Tau(), 4)
+                      << ", κ = " << RealATextoFijo(e->Kappa(), 3)
+                      << ", tramos de la curva: " << e->nTramosCurva() << "\n";
   return e;
 }

@@ -17,6 +17,7 @@
 #include "farm/ucarpetas.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 
 namespace {
 
@@ -54,10 +55,8 @@ std::vector<std::string> Lineas(const std::string& texto) {
 
 // Console lines go to a string while the job runs.
 struct TConsolaCapturada {
-  std::stringstream ss;
-  std::streambuf* antes;
-  TConsolaCapturada() : antes(std::cout.rdbuf(ss.rdbuf())) {}
-  ~TConsolaCapturada() { std::cout.rdbuf(antes); }
+  TConsolaEnTexto texto;
+  TConsolaInstalada instalada{texto};
 };
 
 struct TEscenario {
@@ -136,7 +135,7 @@ TEST(RestriccionesCensurado, ErrorPorPeriodoMenorQueElDescritoYMismosReportes) {
     TConsolaCapturada cap;
     auto r = ProcesarRestricciones(nullptr, e.pmc, e.sas, desde, hasta, 6, carpetaC, 2,
                                    {TTipoEstimador::Censurado, true});
-    consola = cap.ss.str();
+    consola = cap.texto.Texto();
     return r;
   }();
   EXPECT_EQ(d.censurado, nullptr);
@@ -246,7 +245,7 @@ TEST(RestriccionesCensurado, HistoriaCortaNoExigidoUsaElDescrito) {
     TConsolaCapturada cap;
     auto r = ProcesarRestricciones(nullptr, e.pmc, sas, 0, 1e6, 6, carpetaC, 1,
                                    {TTipoEstimador::Censurado, false});
-    consola = cap.ss.str();
+    consola = cap.texto.Texto();
     return r;
   }();
   EXPECT_EQ(c.censurado, nullptr);
