@@ -4,11 +4,14 @@
 #include "num/uauxiliares.h"
 
 TResultadoSimulacionMT SimularVientoMT(TParque_ModeloTeorico& parque, double dir, double v) {
+  return SimularVientoMT(parque, dir, v, parque.potencia_autorizada_mw);
+}
+
+TResultadoSimulacionMT SimularVientoMT(TParque_ModeloTeorico& parque, double dir, double v, double limite) {
   TResultadoSimulacionMT r;
   const double dp = DensidadPotencia(v, 1.225);
   parque.Preparar(false, dir, dp, 1.225);
-  r.potencia = parque.ResolverMeteo(1.225, dp, parque.potencia_autorizada_mw, r.convergio, r.dp_meteo_modelo,
-                                    r.dp_libre);
+  r.potencia = parque.ResolverMeteo(1.225, dp, limite, r.convergio, r.dp_meteo_modelo, r.dp_libre);
   r.v_libre = VelocidadDeDensidad(r.dp_libre, 1.225);
   r.v_meteo_modelo = VelocidadDeDensidad(parque.DpEnPunto(0, 0) * parque.etha_meteo_dir, 1.225);
   r.molinos.reserve(parque.molinos.size());

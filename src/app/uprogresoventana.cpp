@@ -1,0 +1,54 @@
+#include "app/uprogresoventana.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QWidget>
+#include <iostream>
+
+TProgresoVentana::TProgresoVentana(QWidget* padre, QWidget* bloquear) : padre_(padre), bloquear_(bloquear) {
+  reloj_.start();
+}
+
+TProgresoVentana::~TProgresoVentana() {
+  Terminar();
+}
+
+void TProgresoVentana::Escribir(std::string_view texto) {
+  std::cout << texto;
+}
+
+void TProgresoVentana::Vaciar() {
+  std::cout.flush();
+}
+
+void TProgresoVentana::Progreso(std::string_view etiqueta, long long paso, long long total) {
+  ++llamadas_;
+  if (dialogo_ == nullptr) {
+    if (bloquear_) bloquear_->setEnabled(false);
+    dialogo_ = new QProgressDialog(padre_);
+    dialogo_->setObjectName("dlgProgreso");
+    dialogo_->setWindowTitle(QStringLiteral("Aurvend"));
+    dialogo_->setCancelButton(nullptr);
+    dialogo_->setWindowModality(Qt::WindowModal);
+    dialogo_->setMinimumDuration(300);
+    dialogo_->setAutoReset(false);
+    dialogo_->setAutoClose(false);
+  } else if (reloj_.elapsed() < 50 && paso != total) {
+    return; // repaint at most twenty times a second
+  }
+  reloj_.restart();
+  const int maximo = total > 0 ? 1000 : 0;
+  dialogo_->setMaximum(maximo);
+  dialogo_->setLabelText(QString::fromUtf8(etiqueta.data(), qsizetype(etiqueta.size())));
+  dialogo_->setValue(total > 0 ? int(1000.0 * double(paso) / double(total)) : 0);
+  QCoreApplication::processEvents();
+}
+
+void TProgresoVentana::Terminar() {
+  if (dialogo_ != nullptr) {
+    dialogo_->hide();
+    dialogo_->deleteLater();
+    dialogo_ = nullptr;
+  }
+  if (bloquear_) bloquear_->setEnabled(true);
+}
