@@ -620,13 +620,7 @@ void TFormAurvend::LeerParametrosModeloTeorico() {
   ::LeerParametrosModeloTeorico(*ParqueMT, t);
 }
 
-void TFormAurvend::MostrarCalibrador() {
-  TCalibradorParque* c = calibrador_.get();
-  MolinoSeleccionado = nullptr;
-  ParqueMT = c->ModeloTeorico;
-  parque_.reset();
-  ParqueMT->FijarVentana(0, 30, pb_Parque_original->Ancho(), pb_Parque_original->Alto());
-  setWindowTitle(Q("Calibrador cargado, Parque: " + ParqueMT->nombre));
+void TFormAurvend::MostrarParametros() {
   const TTextosParametrosMT t = TextosParametrosMT(*ParqueMT);
   eGamma_Atmosfera->PonerTexto(t.gamma_atmosfera);
   eAlfaTerreno->PonerTexto(t.alfa_terreno);
@@ -640,6 +634,16 @@ void TFormAurvend::MostrarCalibrador() {
   eFactorPerdidasParque1->PonerTexto(t.factor_perdidas);
   eLimiteDePotencia1->PonerTexto(t.potencia_autorizada_mw);
   eEthaMeteo2->PonerTexto(t.meteo_etha);
+}
+
+void TFormAurvend::MostrarCalibrador() {
+  TCalibradorParque* c = calibrador_.get();
+  MolinoSeleccionado = nullptr;
+  ParqueMT = c->ModeloTeorico;
+  parque_.reset();
+  ParqueMT->FijarVentana(0, 30, pb_Parque_original->Ancho(), pb_Parque_original->Alto());
+  setWindowTitle(Q("Calibrador cargado, Parque: " + ParqueMT->nombre));
+  MostrarParametros();
 }
 
 void TFormAurvend::CargarCalibrador(const std::string& archivo) {
@@ -870,6 +874,8 @@ void TFormAurvend::btBajarParqueClick() {
   std::shared_ptr<TParque_ModeloTeorico> p = bd_->BajarParque(nidCentral, archivo);
   PonerParqueMT(std::move(p));
   std::cout << "... el Parque fue guardado en disco: " << archivo << std::endl;
+  // The boxes show the downloaded model's parameters, so that a simulation reads them.
+  MostrarParametros();
 }
 
 void TFormAurvend::CrearSupercentralClick() {
@@ -878,6 +884,7 @@ void TFormAurvend::CrearSupercentralClick() {
   SoltarParqueMT();
   std::shared_ptr<TParque_ModeloTeorico> p = bd_->CrearSuperparque(nidMeteo, nids);
   PonerParqueMT(p);
+  MostrarParametros();
   const int c = p->nid_central;
   mc_.reset();
   PonerCalibrador(nullptr, nullptr);

@@ -155,6 +155,8 @@ public:
 
   // --- Window routines ---
   void LeerParametrosModeloTeorico();
+  // The six parameters of ParqueMT in the boxes of TabSheet2 and their twins on TabSheet5.
+  void MostrarParametros();
   void MostrarCalibrador();
   void CargarCalibrador(const std::string& archivo);
   void CargarModeloCalibrado(const std::string& archivo);
