@@ -179,6 +179,8 @@ void TFormAurvend::CrearControles() {
     g->addWidget(cbSoloTeorico, f, 0);
     g->addWidget(eHoras_Buffer, f++, 1);
     g->setRowStretch(f, 1);
+    for (TLabeledEdit* e : GroupBox2->findChildren<TLabeledEdit*>())
+      e->Edit()->setFixedWidth(190);
   }
 
   // --- TabSheet2: the theoretical model ---

@@ -26,6 +26,7 @@ TLabeledEdit::TLabeledEdit(const QString& nombre, const QString& etiqueta, const
 void TLabeledEdit::setText(const QString& s) {
   if (s == edit_->text()) return;
   edit_->setText(s);
+  edit_->setCursorPosition(0); // a text set by the program is shown from its start
 }
 
 TPaintBox::TPaintBox(const QString& nombre, int ancho, int alto, QWidget* padre)
