@@ -957,11 +957,10 @@ void TFormAurvend::Button1Click() {
   }
   const double d = StrToReal(eDir->Texto());
   LeerParametrosModeloTeorico();
-  std::string archivo;
-  std::unique_ptr<TGrafico> g = GraficoCurvasModelos(*ParqueMT, *calibrador_, *mc_, d, archivo);
+  const TCurvasModelos c = GraficoCurvasModelos(*ParqueMT, *calibrador_, *mc_, d);
   PaintBox1->Llenar(Qt::white);
   QPainter p(&PaintBox1->Imagen());
-  g->Draw(p, PaintBox1->Ancho(), PaintBox1->Alto());
+  c.grafico->Draw(p, PaintBox1->Ancho(), PaintBox1->Alto());
   p.end();
   PaintBox1->Actualizar();
 }

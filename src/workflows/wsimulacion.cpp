@@ -81,31 +81,34 @@ int CambiarEthaMolinos(TParque_ModeloTeorico& parque, double x, bool todos, TMol
   return 1;
 }
 
-std::unique_ptr<TGrafico> GraficoCurvasModelos(TParque_ModeloTeorico& parque,
-                                               const TCalibradorParque& calibrador,
-                                               TParque_ModeloCombinado& MC, double d,
-                                               std::string& archivoImagen) {
+TCurvasModelos::TCurvasModelos() = default;
+TCurvasModelos::TCurvasModelos(TCurvasModelos&&) noexcept = default;
+TCurvasModelos::~TCurvasModelos() = default;
+
+TCurvasModelos GraficoCurvasModelos(TParque_ModeloTeorico& parque, const TCalibradorParque& calibrador,
+                                    TParque_ModeloCombinado& MC, double d) {
   if (!calibrador.ModeloEmpirico)
     throw Exception("El calibrador no tiene modelo empírico: cargue un calibrador (.clp) o un modelo "
                     "calibrado (.pmc).");
   const TParque_ModeloEmpirico& me = *calibrador.ModeloEmpirico;
   const double limite = calibrador.ModeloTeorico->potencia_autorizada_mw;
-  TDAofNReal v, pme, pmt, pmc;
+  TCurvasModelos r;
   for (int k = 1; k <= me.Pv3Medio.n(); ++k) {
     const double vk = VelocidadDeDensidad(me.Pv3Medio.e(k), kRho);
     const double dp = DensidadPotencia(vk, kRho);
     parque.Preparar(false, d, dp, kRho);
-    pmt.push_back(parque.ResolverMeteo(kRho, dp, limite));
-    pme.push_back(me.PotenciaRepresentantes(d, dp, kRho).P);
-    pmc.push_back(MC.CalcularPotencia(vk, d, kRho, 1000000, false).PSinCGM);
-    v.push_back(vk);
+    r.MW_MT.push_back(parque.ResolverMeteo(kRho, dp, limite));
+    r.MW_ME.push_back(me.PotenciaRepresentantes(d, dp, kRho).P);
+    r.MW_MC.push_back(MC.CalcularPotencia(vk, d, kRho, 1000000, false).PSinCGM);
+    r.v.push_back(vk);
   }
   AsegurarAplicacionGrafica();
-  auto g = std::make_unique<TGrafico>("PE_Cluster", 2, 0);
+  r.grafico = std::make_unique<TGrafico>("PE_Cluster", 2, 0);
+  TGrafico* g = r.grafico.get();
   g->titulo = "Potencias ME y MT para el ángulo: " + RealATextoFijo(d, 1) + "°";
   g->ejeX.titulo = "Velocidad de viento [m/s]";
   g->ejeY.titulo = "Potencia eléctrica [MW]";
-  TSerieGrafico* sx = g->NuevaSerie("v", v, nullptr, "##.##", true);
+  TSerieGrafico* sx = g->NuevaSerie("v", r.v, nullptr, "##.##", true);
   auto serie = [&](const char* nombre, const TDAofNReal& y, TColor color, bool linea) {
     TSerieGrafico* s = g->NuevaSerie(nombre, y, sx);
     s->colorLinea = linea ? color : clNinguno;
@@ -113,11 +116,11 @@ std::unique_ptr<TGrafico> GraficoCurvasModelos(TParque_ModeloTeorico& parque,
     s->colorRelleno = color;
     s->radioMarcador = 2;
   };
-  serie("MW_ME", pme, ColorRGB(0, 128, 0), true);
-  serie("MW_MT", pmt, ColorRGB(0, 0, 255), true);
-  serie("MW_MC", pmc, ColorRGB(255, 0, 0), false);
-  archivoImagen = ArchivoEnCarpeta(
+  serie("MW_ME", r.MW_ME, ColorRGB(0, 128, 0), true);
+  serie("MW_MT", r.MW_MT, ColorRGB(0, 0, 255), true);
+  serie("MW_MC", r.MW_MC, ColorRGB(255, 0, 0), false);
+  r.archivoImagen = ArchivoEnCarpeta(
       CarpetaBasura(), "curvas_MW_PE_MT_" + std::to_string((long long)std::trunc(100 * d)) + ".jpg");
-  g->SaveToJPG(archivoImagen, 2100, 1000, 100);
-  return g;
+  g->SaveToJPG(r.archivoImagen, 2100, 1000, 100);
+  return r;
 }

@@ -56,8 +56,14 @@ int CambiarEthaMolinos(TParque_ModeloTeorico& parque, double x, bool todos, TMol
 // Power curves of the three models for direction d at the empirical model's band centres: the
 // theoretical model (capped at the calibrator's authorised power), the empirical band table and the
 // combined model without setpoint. Chart "PE_Cluster"; saved as "curvas_MW_PE_MT_" + trunc(100 d) +
-// ".jpg" in the diagnostics folder (2100 × 1000, quality 100; its name in `archivoImagen`).
-std::unique_ptr<TGrafico> GraficoCurvasModelos(TParque_ModeloTeorico& parque,
-                                               const TCalibradorParque& calibrador,
-                                               TParque_ModeloCombinado& MC, double d,
-                                               std::string& archivoImagen);
+// ".jpg" in the diagnostics folder (2100 × 1000, quality 100).
+struct TCurvasModelos {
+  TDAofNReal v, MW_ME, MW_MT, MW_MC; // m/s and MW, one entry per band centre
+  std::unique_ptr<TGrafico> grafico;
+  std::string archivoImagen;
+  TCurvasModelos();
+  TCurvasModelos(TCurvasModelos&&) noexcept;
+  ~TCurvasModelos();
+};
+TCurvasModelos GraficoCurvasModelos(TParque_ModeloTeorico& parque, const TCalibradorParque& calibrador,
+                                    TParque_ModeloCombinado& MC, double d);
