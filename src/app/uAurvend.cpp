@@ -665,7 +665,7 @@ void TFormAurvend::CargarModeloCalibrado(const std::string& archivo) {
 
 void TFormAurvend::VelocidadesMT_To_PB(TPaintBox* pb) {
   if (ParqueMT == nullptr) {
-    if (auto f = dialogos_->AbrirArchivo("odCalibrador", {"*.clp", "", ""})) CargarCalibrador(*f);
+    if (auto f = dialogos_->AbrirArchivo("odCalibrador", odCalibrador)) CargarCalibrador(*f);
     if (ParqueMT == nullptr) return;
   }
   QCoreApplication::processEvents();
@@ -692,7 +692,7 @@ void TFormAurvend::Graficar_Estadistica_Datos_ME() {
 // --- Simulation ---
 void TFormAurvend::btCalcularClick() {
   if (ParqueMT == nullptr) {
-    if (auto f = dialogos_->AbrirArchivo("odCalibrador", {"*.clp", "", ""})) CargarCalibrador(*f);
+    if (auto f = dialogos_->AbrirArchivo("odCalibrador", odCalibrador)) CargarCalibrador(*f);
     if (ParqueMT == nullptr) {
       dialogos_->Informar(MENSAJE_SIN_CALIBRADOR);
       return;
@@ -743,7 +743,7 @@ void TFormAurvend::pb_Parque_originalMouseDown(int X, int Y) {
 
 // --- Calibrator files ---
 void TFormAurvend::btCargarCalibradorClick() {
-  auto f = dialogos_->AbrirArchivo("odCalibrador", {"*.clp", "", ""});
+  auto f = dialogos_->AbrirArchivo("odCalibrador", odCalibrador);
   if (!f) return;
   ArchivoCalibradorActual = *f;
   CargarCalibrador(*f);
@@ -751,14 +751,14 @@ void TFormAurvend::btCargarCalibradorClick() {
 
 void TFormAurvend::btGuardarCalibradorClick() {
   if (!HayCalibrador()) return;
-  auto f = dialogos_->GuardarArchivo("sdCalibrador", {"*.clp", "clp", ""});
+  auto f = dialogos_->GuardarArchivo("sdCalibrador", sdCalibrador);
   if (!f) return;
   LeerParametrosModeloTeorico();
   calibrador_->SaveToFile(*f);
 }
 
 void TFormAurvend::btCargarMCClick() {
-  auto f = dialogos_->AbrirArchivo("odCalibrador", {"*.clp", "", ""});
+  auto f = dialogos_->AbrirArchivo("odCalibrador", odCalibrador);
   if (!f) return;
   CargarModeloCalibrado(*f);
 }
@@ -926,7 +926,8 @@ void TFormAurvend::btProcesarSeriesConMCClick() {
   }
   const int nid = calibrador_->ModeloTeorico->nid_central;
   ArchivoSeriesActual = ArchiCentral(nid, SUFIJO_SERIES10MIN);
-  auto f = dialogos_->AbrirArchivo("odProcesarSeries", {"*.sas", "", CarpetaCentral(nid)});
+  odProcesarSeries.carpeta = CarpetaCentral(nid);
+  auto f = dialogos_->AbrirArchivo("odProcesarSeries", odProcesarSeries);
   if (!f) return;
   ArchivoSeriesActual = *f;
   const int B = EnteroDe(eHoras_Buffer->text());
@@ -940,7 +941,8 @@ void TFormAurvend::btProcesarRestriccionesClick() {
   const int n = calibrador_->ModeloTeorico->nid_central;
   ArchivoSeriesActual = ArchiCentral(n, SUFIJO_SERIES10MIN);
   const std::string pmc = ArchiModeloMC(n);
-  auto f = dialogos_->AbrirArchivo("odProcesarSeries", {"*.sas", "", CarpetaCentral(n)});
+  odProcesarSeries.carpeta = CarpetaCentral(n);
+  auto f = dialogos_->AbrirArchivo("odProcesarSeries", odProcesarSeries);
   if (!f) return;
   ArchivoSeriesActual = *f;
   const int B = EnteroDe(eHoras_Buffer->text());

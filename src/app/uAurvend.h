@@ -55,6 +55,11 @@ public:
   QTabWidget* PageControl1;
   QWidget *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5;
   TImageList barracolores_imglst{28, 28, {}};
+  // The file dialogs (shown through TDialogos under these names).
+  TFiltroDialogo odCalibrador{"*.clp", "", ""};
+  TFiltroDialogo sdCalibrador{"*.clp", "clp", ""};
+  TFiltroDialogo OpenDialog1{"", "", ""};
+  TFiltroDialogo odProcesarSeries{"*.sas", "", ""};
 
   // TabSheet5
   TPaintBox* pb_Parque_simple;
