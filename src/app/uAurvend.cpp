@@ -269,10 +269,10 @@ void TFormAurvend::CrearControles() {
     g->addWidget(eErr2Calibrar, f++, 1);
     g->addWidget(btCalibrarParque, f, 0);
     g->addWidget(CalcularReduccion, f++, 1);
-    g->addWidget(vientoparapot, f, 0);
-    g->addWidget(VientoDeLaPotMW, f++, 1);
-    g->addWidget(Calcularviento, f, 0);
-    g->addWidget(CalibrarSimpleEthaMeteo, f++, 1);
+    g->addWidget(vientoparapot, f++, 0, 1, 2);
+    g->addWidget(VientoDeLaPotMW, f, 0);
+    g->addWidget(Calcularviento, f++, 1, Qt::AlignBottom);
+    g->addWidget(CalibrarSimpleEthaMeteo, f++, 0, 1, 2);
     g->addWidget(Panel1, f++, 0, 1, 2);
     g->setRowStretch(f, 1);
   }
