@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QThread>
 #include <QWidget>
 #include <iostream>
 
@@ -22,6 +23,8 @@ void TProgresoVentana::Vaciar() {
 }
 
 void TProgresoVentana::Progreso(std::string_view etiqueta, long long paso, long long total) {
+  // Only the window's thread touches the window; reports from worker threads are counted and skipped.
+  if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
   ++llamadas_;
   if (dialogo_ == nullptr) {
     if (bloquear_) bloquear_->setEnabled(false);

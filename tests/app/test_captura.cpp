@@ -11,8 +11,8 @@
 namespace {
 
 int Aurvend(const std::string& args) {
-  const std::string cmd = std::string("QT_QPA_PLATFORM=offscreen '") + AURVEND_APP_PATH + "' " + args +
-                          " >/dev/null 2>&1";
+  const std::string cmd =
+      std::string("QT_QPA_PLATFORM=offscreen '") + AURVEND_APP_PATH + "' " + args + " >/dev/null 2>&1";
   const int r = std::system(cmd.c_str());
   return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
 }
