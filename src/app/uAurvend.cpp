@@ -650,7 +650,6 @@ void TFormAurvend::MostrarCalibrador() {
 
 void TFormAurvend::CargarCalibrador(const std::string& archivo) {
   std::shared_ptr<TCalibradorParque> c = ::CargarCalibrador(archivo);
-  mc_.reset();
   PonerCalibrador(std::move(c), nullptr);
   MostrarCalibrador();
 }
@@ -782,7 +781,6 @@ void TFormAurvend::btLoadFromArchi_ModeloMTySeriesClick() {
   eFactorPerdidasParque->PonerTexto(t.factor_perdidas);
   eLimiteDePotencia->PonerTexto(t.potencia_autorizada_mw);
   eEthaMeteo->PonerTexto(t.meteo_etha);
-  mc_.reset();
   PonerCalibrador(nullptr, nullptr);
   std::string archivo;
   std::shared_ptr<TCalibradorParque> c = CrearCalibradorDeParque(
@@ -888,7 +886,6 @@ void TFormAurvend::CrearSupercentralClick() {
   PonerParqueMT(p);
   MostrarParametros();
   const int c = p->nid_central;
-  mc_.reset();
   PonerCalibrador(nullptr, nullptr);
   std::string archivo;
   std::shared_ptr<TCalibradorParque> cal = CrearCalibradorDeParque(
@@ -911,7 +908,6 @@ void TFormAurvend::BorrarSupercentralClick() {
   case TResultadoBorrado::Borrado:
     dialogos_->Informar("La supercentral " + sn + " ha sido borrada");
     SoltarParqueMT();
-    mc_.reset();
     PonerCalibrador(nullptr, nullptr);
     return;
   }

@@ -432,6 +432,12 @@ TEST(VentanaFlujos, ModeloCalibradoCargadoYCurvasDeLosTresModelos) {
   v->Button1->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   EXPECT_TRUE(std::ifstream(jpg).good());
+  // Loading a calibrator replaces only CalibradorActual: the combined model stays held.
+  TParque_ModeloCombinado* mc = v->ModeloMC();
+  v->CargarCalibrador(ClpPrueba());
+  EXPECT_EQ(v->ModeloMC(), mc);
+  EXPECT_NE(static_cast<TCalibradorParque*>(mc), v->CalibradorActual());
+  EXPECT_EQ(v->ParqueMT, v->CalibradorActual()->ModeloTeorico);
   const QImage& g = v->PaintBox1->Imagen();
   int pintados = 0;
   for (int y = 0; y < g.height(); ++y)
