@@ -445,3 +445,17 @@ TEST(VentanaFlujos, ModeloCalibradoCargadoYCurvasDeLosTresModelos) {
       pintados += g.pixel(x, y) != qRgb(255, 255, 255);
   EXPECT_GT(pintados, 2000);
 }
+
+TEST(VentanaCierre, CadaObjetoRetenidoSeLiberaUnaVez) {
+  const std::string pmc = ArchivoEnCarpeta(CarpetaBasura(), "ventana_cierre.pmc");
+  TParque_ModeloCombinado(ClpPrueba()).SaveToFile(pmc);
+  TVentana v = CrearVentana();
+  v->CargarModeloCalibrado(pmc);    // ModeloMC and CalibradorActual are one object
+  v->CargarCalibrador(ClpPrueba()); // a second calibrator; the combined model stays
+  v->eNidCentral->setText("1");
+  v->close();
+  EXPECT_EQ(v->ParqueMT, nullptr);
+  EXPECT_EQ(v->CalibradorActual(), nullptr);
+  EXPECT_EQ(v->ModeloMC(), nullptr);
+  v.w.reset(); // the destructor after FormClose releases nothing twice
+}
