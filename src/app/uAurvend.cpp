@@ -928,8 +928,10 @@ void TFormAurvend::btProcesarSeriesConMCClick() {
   ArchivoSeriesActual = *f;
   const int B = EnteroDe(eHoras_Buffer->text());
   TDAofRecsEnergiaPorFecha energias;
-  CalcularConTodosLosDatos(*mc_, ArchivoSeriesActual, FechaDesde->Fecha(), FechaHasta->Fecha(), B,
-                           bd_->FactorSMEC, false, false, energias, CarpetaCentral(nid));
+  const TResultadoVentana r =
+      CalcularConTodosLosDatos(*mc_, ArchivoSeriesActual, FechaDesde->Fecha(), FechaHasta->Fecha(), B,
+                               bd_->FactorSMEC, false, false, energias, CarpetaCentral(nid));
+  dialogos_->Informar("Cálculo terminado. Resultados: " + r.archivoResultados);
 }
 
 void TFormAurvend::btProcesarRestriccionesClick() {
@@ -942,8 +944,11 @@ void TFormAurvend::btProcesarRestriccionesClick() {
   if (!f) return;
   ArchivoSeriesActual = *f;
   const int B = EnteroDe(eHoras_Buffer->text());
-  CalcularSoloRestricciones(pmc, ArchivoSeriesActual, FechaDesde->Fecha(), FechaHasta->Fecha(), B,
-                            bd_->FactorSMEC, CarpetaCentral(n));
+  const TResultadoRestricciones r =
+      CalcularSoloRestricciones(pmc, ArchivoSeriesActual, FechaDesde->Fecha(), FechaHasta->Fecha(), B,
+                                bd_->FactorSMEC, CarpetaCentral(n));
+  dialogos_->Informar("Cálculo terminado: " + std::to_string(r.periodos.size()) +
+                      " períodos de restricción. Reporte horario: " + r.archivoHorario);
 }
 
 // --- Curves of the three models ---

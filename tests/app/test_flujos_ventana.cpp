@@ -115,6 +115,9 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
   ASSERT_FALSE(r.periodos.empty());
   const std::string nombreHorario = std::filesystem::path(r.archivoHorario).filename().string();
   EXPECT_EQ(Contenido(CarpetaCentral(kNid) + "/" + nombreHorario), Contenido(r.archivoHorario));
+  EXPECT_EQ(v.dialogos->informes.back(),
+            "Cálculo terminado: " + std::to_string(r.periodos.size()) +
+                " períodos de restricción. Reporte horario: " + CarpetaCentral(kNid) + "/" + nombreHorario);
 
   // "Calcular con todos los datos" needs the loaded combined model.
   v.dialogos->archivos.push_back(sas);
