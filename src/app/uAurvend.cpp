@@ -508,12 +508,17 @@ bool TFormAurvend::Ejecutar(const std::function<void()>& handler) {
     dialogos_->Error("Error desconocido");
   }
   progreso_.reset();
+  std::cout.flush();
   ocupado_ = false;
   return ok;
 }
 
 int TFormAurvend::EnteroDe(const QString& texto) const {
   return StrToInt(texto.toStdString());
+}
+
+bool TFormAurvend::MapaAjustado() const {
+  return ParqueMT != nullptr && ParqueMT->pw > 0 && ParqueMT->ph > 0;
 }
 
 bool TFormAurvend::HayCalibrador() {
@@ -725,14 +730,14 @@ void TFormAurvend::btCalcularClick() {
 
 // --- Map pointer ---
 void TFormAurvend::pb_Parque_originalMouseMove(int X, int Y) {
-  if (ParqueMT == nullptr || ParqueMT->pw <= 0 || ParqueMT->ph <= 0) return;
+  if (!MapaAjustado()) return;
   eCoordenadasXY->setText(Q(TextoCoordenadasXY(*ParqueMT, X, Y)));
   std::string t;
   if (TextoMolino(*ParqueMT, X, Y, t)) eMolino->setText(Q(t));
 }
 
 void TFormAurvend::pb_Parque_originalMouseDown(int X, int Y) {
-  if (ParqueMT == nullptr || ParqueMT->pw <= 0 || ParqueMT->ph <= 0) return;
+  if (!MapaAjustado()) return;
   MolinoSeleccionado = ParqueMT->MolinoCercano(X, Y);
   if (MolinoSeleccionado == nullptr) return;
   eEthaMolino->PonerTexto(RealATextoGeneral(MolinoSeleccionado->etha));

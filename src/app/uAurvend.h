@@ -194,6 +194,8 @@ private:
   void PonerCalibrador(std::shared_ptr<TCalibradorParque> c, std::shared_ptr<TParque_ModeloTeorico> base);
   // The precondition message when no calibrator is held.
   bool HayCalibrador();
+  // ParqueMT is held and its map viewport has been fitted to a box.
+  bool MapaAjustado() const;
   int EnteroDe(const QString& texto) const;
 
   std::unique_ptr<TDialogos> dialogos_;
