@@ -107,3 +107,44 @@ TEST(CliRo, VentanaConMatricesYErrores) {
 }
 
 } // namespace
+
+// Progress goes to standard error as a bar only when standard error is a terminal; standard output is
+// the same byte for byte either way.
+TEST(CliRo, BarraDeProgresoSoloEnUnaTerminalYLaSalidaIgual) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "sin el programa script";
+  const TArchivosRO& a = Archivos();
+  const std::string carpeta = CarpetaBase() + "/cli_ro_barra";
+  const std::string args = "ro procesar --pmc " + a.pmc + " --sas " + a.sas +
+                           " --desde 2016-01-01 --hasta 2016-01-05 --buffer 4 --carpeta " + carpeta;
+  const cli_prueba::TSalidaCli sinTerminal = cli_prueba::EjecutarCli(args);
+  ASSERT_EQ(sinTerminal.estado, 0) << sinTerminal.error;
+  EXPECT_EQ(sinTerminal.error, "");
+
+  // `script` gives the program a terminal for standard error; standard output goes to a file.
+  const std::string salida = CarpetaBase() + "/cli_ro_barra_salida.txt";
+  const std::string terminal = CarpetaBase() + "/cli_ro_barra_terminal.txt";
+  const std::string orden = std::string(AURVEND_CLI_PATH) + " " + args + " > " + cli_prueba::Citar(salida);
+  ASSERT_EQ(std::system(("script -qc " + cli_prueba::Citar(orden) + " /dev/null > " +
+                         cli_prueba::Citar(terminal) + " 2>&1 </dev/null")
+                            .c_str()),
+            0);
+  auto leer = [](const std::string& f) {
+    std::ifstream is(f, std::ios::binary);
+    std::stringstream ss;
+    ss << is.rdbuf();
+    return ss.str();
+  };
+  const auto sinTiempos = [](std::string s) {
+    // The elapsed times differ between runs.
+    for (const std::string marca : {"tiempo: ", "calculadas en "})
+      for (size_t p = s.find(marca); p != std::string::npos; p = s.find(marca, p + 1)) {
+        const size_t fin = s.find(" s", p + marca.size());
+        s.replace(p + marca.size(), fin - p - marca.size(), "T");
+      }
+    return s;
+  };
+  EXPECT_EQ(sinTiempos(leer(salida)), sinTiempos(sinTerminal.salida));
+  const std::string barra = leer(terminal);
+  EXPECT_NE(barra.find("Restricciones: períodos ["), std::string::npos) << barra;
+  EXPECT_NE(barra.find("Restricciones: muestras de la ventana ["), std::string::npos) << barra;
+}

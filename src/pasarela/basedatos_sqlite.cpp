@@ -1,0 +1,243 @@
+// SQLite engine of the gateway: one database file, WAL journal, busy time-out, now() in microseconds.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "pasarela/basedatos.h"
+#include "pasarela/pool.h"
+
+namespace pasarela {
+
+namespace {
+
+constexpr int ESPERA_BLOQUEO_MS = 15000;
+
+struct ConexionSqlite {
+  sqlite3* db = nullptr;
+  long long instante = 0; // now() of the statement being run
+  ~ConexionSqlite() {
+    if (db != nullptr) sqlite3_close_v2(db);
+  }
+};
+
+// now(): the instant fixed for the running statement (as PostgreSQL's now() is fixed per transaction).
+void FuncionNow(sqlite3_context* ctx, int, sqlite3_value**) {
+  auto* c = static_cast<ConexionSqlite*>(sqlite3_user_data(ctx));
+  const long long t = c->instante != 0 ? c->instante : InstanteUnico();
+  const std::string s = TextoInstante(t);
+  sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+// Runs statements without results (settings, schema, transaction control).
+void EjecutarSinResultado(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string m = error != nullptr ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    throw ErrorBaseDeDatos(m);
+  }
+}
+
+class Sentencia {
+public:
+  Sentencia(sqlite3* db, std::string_view sql, const char** cola = nullptr) : db_(db) {
+    const char* c = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, &c) != SQLITE_OK)
+      throw ErrorBaseDeDatos(sqlite3_errmsg(db));
+    if (cola != nullptr) *cola = c;
+  }
+  ~Sentencia() { sqlite3_finalize(st_); }
+  Sentencia(const Sentencia&) = delete;
+  Sentencia& operator=(const Sentencia&) = delete;
+  sqlite3_stmt* get() const { return st_; }
+  // One step: true with a row, false when done.
+  bool Paso() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw ErrorBaseDeDatos(sqlite3_errmsg(db_));
+  }
+
+private:
+  sqlite3* db_;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+std::string Minusculas(std::string s) {
+  for (char& c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The descriptor of a column without a declared type (an expression), from the storage class of its
+// values, in PostgreSQL's words.
+std::string TipoDeValor(int clase) {
+  switch (clase) {
+  case SQLITE_INTEGER:
+    return "bigint";
+  case SQLITE_FLOAT:
+    return "double precision";
+  case SQLITE_BLOB:
+    return "bytea";
+  default:
+    return "text";
+  }
+}
+
+std::string TextoBlob(const void* p, int n) {
+  static const char hex[] = "0123456789abcdef";
+  std::string s = "\\x";
+  const auto* b = static_cast<const unsigned char*>(p);
+  for (int i = 0; i < n; ++i) {
+    s.push_back(hex[b[i] >> 4]);
+    s.push_back(hex[b[i] & 15]);
+  }
+  return s;
+}
+
+class BaseSqlite final : public BaseDeDatos {
+public:
+  BaseSqlite(std::string archivo, int conexiones)
+      : archivo_(std::move(archivo)), pool_(conexiones, [this] { return Conectar(); }) {
+    // The schema goes in whole or not at all.
+    auto c = pool_.Tomar();
+    EjecutarSinResultado(c->db, "PRAGMA journal_mode=WAL");
+    try {
+      EjecutarSinResultado(c->db, "BEGIN IMMEDIATE");
+      EjecutarSinResultado(c->db, EsquemaSql());
+      EjecutarSinResultado(c->db, "COMMIT");
+    } catch (const ErrorBaseDeDatos& e) {
+      sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw ErrorBaseDeDatos("No pude crear el esquema en " + archivo_ + ": " + e.what());
+    }
+  }
+
+  std::string Descripcion() const override { return "SQLite " + archivo_; }
+
+  Resultado Ejecutar(const std::string& sql) override {
+    auto c = pool_.Tomar();
+    const char* cola = nullptr;
+    Sentencia st(c->db, sql, &cola);
+    Resultado r;
+    if (st.get() == nullptr) return r; // only blanks or comments
+    if (!SoloRelleno(std::string_view(cola, static_cast<size_t>(sql.data() + sql.size() - cola))))
+      throw ErrorBaseDeDatos(MENSAJE_VARIAS_SENTENCIAS);
+    const int n = sqlite3_column_count(st.get());
+    std::vector<int> claseVista(static_cast<size_t>(n), SQLITE_NULL);
+    for (int i = 0; i < n; ++i) {
+      const char* nombre = sqlite3_column_name(st.get(), i);
+      r.nombres.emplace_back(nombre != nullptr ? nombre : "");
+      const char* tipo = sqlite3_column_decltype(st.get(), i);
+      r.tipos.emplace_back(tipo != nullptr ? Minusculas(tipo) : "");
+    }
+    c->instante = InstanteUnico();
+    try {
+      while (st.Paso()) {
+        for (int i = 0; i < n; ++i) {
+          const int clase = sqlite3_column_type(st.get(), i);
+          if (claseVista[static_cast<size_t>(i)] == SQLITE_NULL) claseVista[static_cast<size_t>(i)] = clase;
+          switch (clase) {
+          case SQLITE_NULL:
+            r.valores.emplace_back(std::nullopt);
+            break;
+          case SQLITE_INTEGER:
+            r.valores.emplace_back(std::to_string(sqlite3_column_int64(st.get(), i)));
+            break;
+          case SQLITE_FLOAT:
+            r.valores.emplace_back(TextoReal(sqlite3_column_double(st.get(), i)));
+            break;
+          case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(st.get(), i);
+            r.valores.emplace_back(TextoBlob(p, sqlite3_column_bytes(st.get(), i)));
+            break;
+          }
+          default: {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
+            r.valores.emplace_back(
+                std::string(t != nullptr ? t : "", static_cast<size_t>(sqlite3_column_bytes(st.get(), i))));
+          }
+          }
+        }
+      }
+    } catch (...) {
+      c->instante = 0;
+      DeshacerSiAbierta(c->db);
+      throw;
+    }
+    c->instante = 0;
+    for (int i = 0; i < n; ++i)
+      if (r.tipos[static_cast<size_t>(i)].empty())
+        r.tipos[static_cast<size_t>(i)] = TipoDeValor(claseVista[static_cast<size_t>(i)]);
+    if (n == 0) r.afectadas = sqlite3_changes64(c->db);
+    if (DeshacerSiAbierta(c->db)) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION_ABIERTA);
+    return r;
+  }
+
+  long long SiguienteNid(const std::string& tabla) override {
+    const std::string t = NombreTablaValido(tabla);
+    auto c = pool_.Tomar();
+    try {
+      EjecutarSinResultado(c->db, "BEGIN IMMEDIATE");
+      long long ultimo = 0, maximo = 0;
+      {
+        Sentencia st(c->db, "SELECT ultimo FROM contadores_nid WHERE tabla = ?1");
+        sqlite3_bind_text(st.get(), 1, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        if (st.Paso()) ultimo = sqlite3_column_int64(st.get(), 0);
+      }
+      {
+        Sentencia st(c->db, "SELECT max(nid) FROM " + t);
+        if (st.Paso()) maximo = sqlite3_column_int64(st.get(), 0);
+      }
+      const long long nid = std::max(ultimo, maximo) + 1;
+      {
+        Sentencia st(c->db, "INSERT INTO contadores_nid (tabla, ultimo) VALUES (?1, ?2) "
+                            "ON CONFLICT (tabla) DO UPDATE SET ultimo = excluded.ultimo");
+        sqlite3_bind_text(st.get(), 1, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st.get(), 2, nid);
+        st.Paso();
+      }
+      EjecutarSinResultado(c->db, "COMMIT");
+      return nid;
+    } catch (...) {
+      DeshacerSiAbierta(c->db);
+      throw;
+    }
+  }
+
+private:
+  std::unique_ptr<ConexionSqlite> Conectar() {
+    auto c = std::make_unique<ConexionSqlite>();
+    const int rc = sqlite3_open_v2(archivo_.c_str(), &c->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string m = c->db != nullptr ? sqlite3_errmsg(c->db) : sqlite3_errstr(rc);
+      throw ErrorBaseDeDatos("No puedo abrir la base de datos SQLite " + archivo_ + ": " + m);
+    }
+    sqlite3_busy_timeout(c->db, ESPERA_BLOQUEO_MS);
+    sqlite3_create_function_v2(c->db, "now", 0, SQLITE_UTF8, c.get(), FuncionNow, nullptr, nullptr, nullptr);
+    // In WAL mode NORMAL keeps the file consistent after any crash; only the last commits may be
+    // lost on a power failure.
+    EjecutarSinResultado(c->db, "PRAGMA synchronous=NORMAL");
+    return c;
+  }
+
+  // Rolls back a transaction the connection is still in; true when there was one.
+  static bool DeshacerSiAbierta(sqlite3* db) {
+    if (sqlite3_get_autocommit(db) != 0) return false;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return true;
+  }
+
+  std::string archivo_;
+  PoolConexiones<ConexionSqlite> pool_;
+};
+
+} // namespace
+
+std::unique_ptr<BaseDeDatos> AbrirSqlite(const std::string& archivo, int conexiones) {
+  return std::make_unique<BaseSqlite>(archivo, conexiones);
+}
+
+} // namespace pasarela

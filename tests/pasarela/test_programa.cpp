@@ -1,0 +1,381 @@
+// The aurvend-pasarela program: its first line, its log, its options, a clean stop on SIGTERM and a
+// database that keeps its rows from one start to the next.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "cliente_prueba.h"
+#include "pasarela/pasarela.h"
+
+using namespace prueba;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A running aurvend-pasarela with its standard output and error in pipes; killed if still running
+// when destroyed.
+class Programa {
+public:
+  explicit Programa(std::vector<std::string> args, const std::string& base) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      ::close(out[0]);
+      ::close(err[0]);
+      ::setenv("AURVEND_BASE", base.c_str(), 1);
+      std::vector<char*> argv;
+      static std::string bin = AURVEND_PASARELA_BIN;
+      argv.push_back(bin.data());
+      for (auto& a : args)
+        argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(bin.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+    ::fcntl(err_, F_SETFL, O_NONBLOCK);
+  }
+  ~Programa() {
+    if (pid_ > 0 && !terminado_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(out_);
+    ::close(err_);
+  }
+  // The first line of standard output (empty if the program ends first or after 20 s).
+  std::string PrimeraLinea() {
+    std::string s;
+    char c;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limite) {
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      if (::read(out_, &c, 1) != 1) break;
+      if (c == '\n') return s;
+      s.push_back(c);
+    }
+    return s;
+  }
+  // Sends a signal and waits for the exit status (-1 if it does not end within 10 s).
+  int Detener(int senal) {
+    ::kill(pid_, senal);
+    return Esperar();
+  }
+  int Esperar() {
+    for (int i = 0; i < 1000; ++i) {
+      int st = 0;
+      if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+        terminado_ = true;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+  std::string Errores() {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(err_, buf, sizeof buf)) > 0)
+      errores_.append(buf, static_cast<size_t>(n));
+    return errores_;
+  }
+
+private:
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1;
+  bool terminado_ = false;
+  std::string errores_;
+};
+
+class ProgramaPasarela : public ::testing::Test {
+protected:
+  void SetUp() override {
+    carpeta_ = fs::temp_directory_path() / ("pasarela-programa-" + std::to_string(::getpid()));
+    fs::remove_all(carpeta_);
+    fs::create_directories(carpeta_);
+  }
+  void TearDown() override { fs::remove_all(carpeta_); }
+  fs::path carpeta_;
+};
+
+std::string Consultar(const std::string& url, const std::string& sql, const std::string& comando = "query") {
+  const Url u = LeerUrl(url);
+  return Intercambiar(u, PeticionCliente(u, "xo=" + comando + "&sql=" + Codificar(sql))).cuerpo;
+}
+
+const std::regex
+    LINEA_INICIO(R"(Pasarela escuchando en (http://127\.0\.0\.1:[1-9][0-9]*/scripts/vesk\.php))");
+
+} // namespace
+
+TEST_F(ProgramaPasarela, CreaLaBaseEnLaCarpetaBaseLaConservaYSeDetieneConSigterm) {
+  const std::string base = (carpeta_ / "base nueva").string(); // missing: the program creates it
+  {
+    Programa p({"--escuchar", "127.0.0.1:0"}, base);
+    std::smatch m;
+    const std::string linea = p.PrimeraLinea();
+    ASSERT_TRUE(std::regex_match(linea, m, LINEA_INICIO)) << linea << "\n" << p.Errores();
+    const std::string url = m[1];
+    EXPECT_EQ(
+        Consultar(
+            url,
+            "INSERT INTO centrales (nid, centralgeneradora, factor_smec_scada) VALUES (20, 'Aurora', 0.98)",
+            "exec"),
+        "+inicio_exec\n+ok\n0\n0\n+fin_exec\n");
+    EXPECT_EQ(p.Detener(SIGTERM), 0);
+    const std::string err = p.Errores();
+    EXPECT_TRUE(std::regex_search(
+        err,
+        std::regex(
+            R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1:\d+ exec \d+\.\d ms 1 fila afectada)")))
+        << err;
+    EXPECT_NE(err.find("Pasarela detenida."), std::string::npos) << err;
+  }
+  ASSERT_TRUE(fs::exists(fs::path(base) / "aurvend.db"));
+  {
+    Programa p({"--escuchar", "127.0.0.1:0", "--ruta", "/vesk"}, base);
+    const std::string linea = p.PrimeraLinea();
+    ASSERT_TRUE(std::regex_match(linea, std::regex(R"(Pasarela escuchando en http://127\.0\.0\.1:\d+/vesk)")))
+        << linea;
+    const std::string url = linea.substr(linea.find("http://"));
+    EXPECT_EQ(Consultar(url, "SELECT factor_smec_scada from centrales where nid=20"),
+              "+inicio_query\n+ok\n1\n1\ndouble precision\nfactor_smec_scada\n0.98\n+fin_query\n");
+    EXPECT_EQ(p.Detener(SIGINT), 0);
+  }
+}
+
+TEST_F(ProgramaPasarela, OpcionesNoValidasTerminanConMensajeYCodigoDos) {
+  struct Caso {
+    std::vector<std::string> args;
+    const char* mensaje;
+  } casos[] = {
+      {{"--escuchar", "127.0.0.1"}, "Dirección no válida"},
+      {{"--escuchar", "127.0.0.1:99999"}, "Puerto no válido"},
+      {{"--hilos", "0"}, "Valor no válido para --hilos"},
+      {{"--db", "x.db", "--pg", "host=127.0.0.1"}, "se excluyen"},
+      {{"--puerto", "8642"}, "Opción desconocida: --puerto"},
+      {{"--db"}, "Falta el valor de la opción --db"},
+  };
+  for (const auto& c : casos) {
+    Programa p(c.args, carpeta_.string());
+    EXPECT_EQ(p.Esperar(), 2) << c.mensaje;
+    EXPECT_NE(p.Errores().find(c.mensaje), std::string::npos) << p.Errores();
+  }
+}
+
+TEST_F(ProgramaPasarela, BaseQueNoSePuedeAbrirTerminaConMensaje) {
+  Programa p({"--escuchar", "127.0.0.1:0", "--db", (carpeta_ / "no" / "existe" / "x.db").string()},
+             carpeta_.string());
+  EXPECT_EQ(p.Esperar(), 1);
+  EXPECT_NE(p.Errores().find("No puedo abrir la base de datos SQLite"), std::string::npos) << p.Errores();
+}
+
+namespace {
+
+// An in-process gateway with its own settings, on an SQLite file in `carpeta`.
+struct PasarelaPropia {
+  PasarelaPropia(const fs::path& carpeta, pasarela::ConfiguracionPasarela cfg)
+      : p(cfg, pasarela::AbrirSqlite((carpeta / "propia.db").string(), cfg.hilos), nullptr) {
+    p.Enlazar();
+    hilo = std::thread([this] { p.Atender(); });
+    url = LeerUrl(p.Url());
+  }
+  ~PasarelaPropia() {
+    p.Detener();
+    hilo.join();
+  }
+  pasarela::Pasarela p;
+  std::thread hilo;
+  Url url;
+};
+
+int Conectar(const Url& u) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(u.puerto));
+  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
+
+} // namespace
+
+TEST_F(ProgramaPasarela, ClientesQueNoTerminanSuSolicitudNoBloqueanLaPasarela) {
+  pasarela::ConfiguracionPasarela cfg;
+  cfg.puerto = 0;
+  cfg.hilos = 2;
+  cfg.espera_lectura_s = 1;
+  PasarelaPropia g(carpeta_, cfg);
+  // Two clients take both threads and stall: one inside the headers, one inside the body.
+  const int a = Conectar(g.url), b = Conectar(g.url);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  const std::string medio = "POST " + g.url.ruta + " HTTP/1.0\nHost: x\n";
+  const std::string cuerpo_corto = PeticionCliente(g.url, "xo=query&sql=SELECT%201").substr(0, 120);
+  ::send(a, medio.data(), medio.size(), MSG_NOSIGNAL);
+  ::send(b, cuerpo_corto.data(), cuerpo_corto.size(), MSG_NOSIGNAL);
+  // A complete request is answered once the read time-out has freed a thread.
+  const Respuesta r = Intercambiar(g.url, PeticionCliente(g.url, "xo=query&sql=SELECT%201%20AS%20x"));
+  EXPECT_EQ(r.cuerpo, "+inicio_query\n+ok\n1\n1\nbigint\nx\n1\n+fin_query\n");
+  // The stalled connections were closed by the gateway.
+  for (int s : {a, b}) {
+    char c;
+    timeval tv{20, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ssize_t n;
+    std::string resto;
+    while ((n = ::recv(s, &c, 1, 0)) > 0)
+      resto.push_back(c);
+    EXPECT_EQ(n, 0) << "la conexión sigue abierta";
+    ::close(s);
+  }
+}
+
+TEST_F(ProgramaPasarela, DetenerAntesDeAtenderNoDejaLaPasarelaColgada) {
+  pasarela::ConfiguracionPasarela cfg;
+  cfg.puerto = 0;
+  pasarela::Pasarela p(cfg, pasarela::AbrirSqlite((carpeta_ / "x.db").string(), 1), nullptr);
+  p.Enlazar();
+  p.Detener();
+  std::thread t([&] { p.Atender(); });
+  t.join(); // returns at once
+  SUCCEED();
+}
+
+namespace {
+
+bool PuertoCerrado(int puerto) {
+  Url u;
+  u.puerto = puerto;
+  const int s = Conectar(u);
+  if (s >= 0) ::close(s);
+  return s < 0;
+}
+
+std::string Leer(const fs::path& f) {
+  std::ifstream in(f);
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+} // namespace
+
+// tools/con-pasarela.sh stops the gateway (and the cluster) however the command ends. Run only by the
+// in-process suite: inside the script these would start gateways within a gateway's run.
+TEST_F(ProgramaPasarela, ElGuionConPasarelaDetieneTodoEnCadaSalida) {
+  const char* e = std::getenv("AURVEND_PASARELA");
+  if (e != nullptr && *e != '\0') GTEST_SKIP() << "solo en la ejecución sin tools/con-pasarela.sh";
+  struct Caso {
+    bool pg;
+    const char* orden; // after writing the URL (and for PostgreSQL the connection string) to files
+    bool senal_al_guion;
+    int codigo;
+  } casos[] = {
+      {false, "exit 3", false, 3},
+      {false, "kill -SEGV $$", false, 128 + SIGSEGV},
+      {false, "exec sleep 60", true, 128 + SIGTERM},
+      {true, "kill -SEGV $$", false, 128 + SIGSEGV},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.orden);
+    const fs::path url_f = carpeta_ / "url", pg_f = carpeta_ / "pg";
+    fs::remove(url_f);
+    fs::remove(pg_f);
+    const std::string orden = "printf '%s\\n' \"$AURVEND_PASARELA_CONEXION\" > '" + pg_f.string() +
+                              "'; printf '%s\\n' \"$AURVEND_PASARELA\" > '" + url_f.string() + "'; " +
+                              c.orden;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("AURVEND_PASARELA_BIN", AURVEND_PASARELA_BIN, 1);
+      std::vector<std::string> a = {AURVEND_CON_PASARELA};
+      if (c.pg) a.push_back("--pg");
+      for (std::string x : {"--", "sh", "-c"})
+        a.push_back(x);
+      a.push_back(orden);
+      std::vector<char*> argv;
+      for (auto& x : a)
+        argv.push_back(x.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    // Wait until the command runs (the URL file is written last).
+    for (int i = 0; i < 600 && Leer(url_f).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string url = Leer(url_f);
+    ASSERT_FALSE(url.empty());
+    if (c.senal_al_guion) ::kill(pid, SIGTERM);
+    int st = 0, codigo = -1;
+    for (int i = 0; i < 600; ++i) {
+      if (::waitpid(pid, &st, WNOHANG) == pid) {
+        codigo = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (codigo == -1) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(codigo, c.codigo);
+    EXPECT_TRUE(PuertoCerrado(LeerUrl(url).puerto)) << url;
+    if (c.pg) {
+      const std::string con = Leer(pg_f);
+      const size_t p = con.find("port=");
+      ASSERT_NE(p, std::string::npos) << con;
+      EXPECT_TRUE(PuertoCerrado(std::stoi(con.substr(p + 5)))) << con;
+    }
+  }
+}
+
+TEST_F(ProgramaPasarela, UnaSolicitudQueLlegaGotaAGotaSeCortaAlAgotarSuTiempo) {
+  pasarela::ConfiguracionPasarela cfg;
+  cfg.puerto = 0;
+  cfg.espera_lectura_s = 2;
+  cfg.espera_solicitud_s = 2;
+  PasarelaPropia g(carpeta_, cfg);
+  const int s = Conectar(g.url);
+  ASSERT_GE(s, 0);
+  const std::string pet = PeticionCliente(g.url, "xo=query&sql=SELECT%201");
+  // One byte every 200 ms (never silent for a whole read time-out) would take about 30 s.
+  bool cortada = false;
+  std::string recibido;
+  const auto inicio = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < pet.size() && !cortada; ++i) {
+    if (::send(s, &pet[i], 1, MSG_NOSIGNAL) != 1) cortada = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    char buf[512];
+    const ssize_t n = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) cortada = true;
+    if (n > 0) recibido.append(buf, static_cast<size_t>(n));
+  }
+  ::close(s);
+  EXPECT_TRUE(cortada);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
+  EXPECT_EQ(recibido.find("+inicio_query"), std::string::npos) << recibido;
+}

@@ -1,0 +1,325 @@
+// The gateway's answers over loopback, byte for byte, on whichever engine the suite runs against
+// (SQLite in process, or the gateway of tools/con-pasarela.sh on SQLite or PostgreSQL).
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "cliente_prueba.h"
+#include "pasarela/basedatos.h"
+
+using namespace prueba;
+
+namespace {
+
+std::string Error(const std::string& comando, const std::string& mensaje) {
+  return "+inicio_" + comando + "\n+error\n" + mensaje + "\n+fin_" + comando + "\n";
+}
+const std::string EXEC_OK = "+inicio_exec\n+ok\n0\n0\n+fin_exec\n";
+
+// Lines of an answer body.
+std::vector<std::string> Lineas(const std::string& s) {
+  std::vector<std::string> v;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t f = s.find('\n', i);
+    if (f == std::string::npos) f = s.size();
+    v.push_back(s.substr(i, f - i));
+    i = f + 1;
+  }
+  return v;
+}
+
+} // namespace
+
+TEST(ProtocoloPasarela, QueryYExecByteAByteConNulosYCaracteresCodificados) {
+  ASSERT_EQ(Exec("CREATE TABLE prueba_exacta (nid integer PRIMARY KEY, nombre text, valor double precision)"),
+            EXEC_OK);
+  const std::string largo(600, 'z');
+  const char* filas[] = {
+      "INSERT INTO prueba_exacta VALUES (1, 'a b+c&d=e%f', 1.5)",
+      "INSERT INTO prueba_exacta VALUES (2, NULL, NULL)",
+      "INSERT INTO prueba_exacta VALUES (3, 'l\xC3\xADnea 1\r\nl\xC3\xADnea 2', -0.25)",
+      "INSERT INTO prueba_exacta VALUES (4, '+fin_query', 1e20)",
+      "INSERT INTO prueba_exacta VALUES (5, '', 0.1)",
+  };
+  for (const char* f : filas)
+    ASSERT_EQ(Exec(f), EXEC_OK) << f;
+  ASSERT_EQ(Exec("INSERT INTO prueba_exacta VALUES (6, '" + largo + "', 3)"), EXEC_OK);
+  EXPECT_EQ(Query("SELECT nid, nombre, valor FROM prueba_exacta ORDER BY nid"),
+            "+inicio_query\n+ok\n6\n3\ninteger\ntext\ndouble precision\nnid\nnombre\nvalor\n"
+            "1\na%20b%2Bc%26d%3De%25f\n1.5\n"
+            "2\n\n\n"
+            "3\nl%C3%ADnea%201%0D%0Al%C3%ADnea%202\n-0.25\n"
+            "4\n%2Bfin_query\n1e%2B20\n"
+            "5\n\n0.1\n"
+            "6\n" +
+                largo +
+                "\n3\n"
+                "+fin_query\n");
+  EXPECT_EQ(Query("SELECT nid FROM prueba_exacta WHERE nid > 100"),
+            "+inicio_query\n+ok\n0\n1\ninteger\nnid\n+fin_query\n");
+  // The statement without result columns answers with both counts at zero, also through query.
+  EXPECT_EQ(Query("UPDATE prueba_exacta SET valor = 2 WHERE nid = 6"),
+            "+inicio_query\n+ok\n0\n0\n+fin_query\n");
+  EXPECT_EQ(Query("SELECT valor FROM prueba_exacta WHERE nid = 6"),
+            "+inicio_query\n+ok\n1\n1\ndouble precision\nvalor\n2\n+fin_query\n");
+}
+
+TEST(ProtocoloPasarela, ErrorConElMensajeDeLaBaseDeDatos) {
+  for (const std::string comando : {"query", "exec"}) {
+    const std::string r =
+        Enviar("xo=" + comando + "&sql=" + Codificar("SELECT * FROM tabla_que_no_existe")).cuerpo;
+    const auto l = Lineas(r);
+    ASSERT_GE(l.size(), 4u) << r;
+    EXPECT_EQ(l[0], "+inicio_" + comando);
+    EXPECT_EQ(l[1], "+error");
+    EXPECT_NE(r.find("tabla_que_no_existe"), std::string::npos) << r;
+    EXPECT_EQ(l.back(), "+fin_" + comando);
+  }
+  EXPECT_EQ(Enviar("xo=query").cuerpo, Error("query", "Falta el parámetro sql."));
+  EXPECT_EQ(Enviar("xo=borrar_todo&sql=x").cuerpo,
+            Error("borrar_todo", "Comando desconocido: borrar_todo (se admiten query, exec y next_nid)."));
+  EXPECT_EQ(Enviar("xo=query&sql=SELECT%2050%").cuerpo,
+            Error("query",
+                  "Cuerpo de la solicitud mal codificado: un '%' sin dos dígitos hexadecimales en el "
+                  "parámetro sql"));
+}
+
+TEST(ProtocoloPasarela, NextNidEmpiezaSobreElMayorNidYSigue) {
+  ASSERT_EQ(Exec("CREATE TABLE prueba_nid (nid integer PRIMARY KEY, x text)"), EXEC_OK);
+  EXPECT_EQ(NextNid("prueba_nid"), "+inicio_next_nid\n+ok\n1\n+fin_next_nid\n");
+  ASSERT_EQ(Exec("INSERT INTO prueba_nid VALUES (41, 'a')"), EXEC_OK);
+  EXPECT_EQ(NextNid("prueba_nid"), "+inicio_next_nid\n+ok\n42\n+fin_next_nid\n");
+  EXPECT_EQ(NextNid("PRUEBA_NID"), "+inicio_next_nid\n+ok\n43\n+fin_next_nid\n");
+  // An identifier handed out and never used is not handed out again.
+  EXPECT_EQ(NextNid("prueba_nid"), "+inicio_next_nid\n+ok\n44\n+fin_next_nid\n");
+  for (const std::string malo : {"molinos; DROP TABLE molinos", "1x", ""})
+    EXPECT_EQ(Enviar("xo=next_nid&tabla=" + Codificar(malo)).cuerpo,
+              Error("next_nid", "Nombre de tabla no válido para next_nid: \"" + malo + "\""));
+  const auto l = Lineas(NextNid("tabla_sin_crear"));
+  ASSERT_GE(l.size(), 4u);
+  EXPECT_EQ(l[1], "+error");
+  EXPECT_EQ(Enviar("xo=next_nid").cuerpo, Error("next_nid", "Falta el parámetro tabla."));
+  EXPECT_EQ(Query("SELECT count(*) AS n FROM prueba_nid"),
+            "+inicio_query\n+ok\n1\n1\nbigint\nn\n1\n+fin_query\n");
+}
+
+TEST(ProtocoloPasarela, OchoClientesPorQuinientosNextNidDanCuatroMilDistintos) {
+  ASSERT_EQ(Exec("CREATE TABLE prueba_concurrente (nid integer PRIMARY KEY)"), EXEC_OK);
+  constexpr int clientes = 8, pedidos = 500;
+  std::vector<std::vector<long long>> ids(clientes);
+  std::vector<std::string> fallos(clientes);
+  std::vector<std::thread> hilos;
+  for (int c = 0; c < clientes; ++c)
+    hilos.emplace_back([&, c] {
+      for (int i = 0; i < pedidos; ++i) {
+        const auto l = Lineas(NextNid("prueba_concurrente"));
+        if (l.size() != 4 || l[1] != "+ok") {
+          fallos[c] = l.size() > 2 ? l[2] : "respuesta incompleta";
+          return;
+        }
+        ids[c].push_back(std::stoll(l[2]));
+      }
+    });
+  for (auto& h : hilos)
+    h.join();
+  std::set<long long> todos;
+  for (int c = 0; c < clientes; ++c) {
+    EXPECT_EQ(fallos[c], "") << "cliente " << c;
+    todos.insert(ids[c].begin(), ids[c].end());
+  }
+  EXPECT_EQ(todos.size(), 4000u);
+  EXPECT_EQ(*todos.begin(), 1);
+  EXPECT_EQ(*todos.rbegin(), 4000);
+}
+
+TEST(ProtocoloPasarela, CuerpoDeMasDeUnMegabyteRechazadoSinEjecutar) {
+  ASSERT_EQ(Exec("CREATE TABLE prueba_grande (nid integer)"), EXEC_OK);
+  const std::string cabeza = "xo=exec&sql=" + Codificar("INSERT INTO prueba_grande VALUES (1) -- ");
+  struct Caso {
+    size_t largo;
+    int estado;
+  } casos[] = {{1u << 20, 200}, {(1u << 20) + 1, 413}, {5u << 20, 413}};
+  for (const auto& c : casos) {
+    const Respuesta r = Enviar(cabeza + std::string(c.largo - cabeza.size(), 'x'));
+    EXPECT_EQ(r.estado, c.estado) << c.largo;
+    if (c.estado == 200)
+      EXPECT_EQ(r.cuerpo, EXEC_OK);
+    else
+      EXPECT_EQ(r.cuerpo,
+                Error("exec", "La solicitud tiene " + std::to_string(c.largo) +
+                                  " bytes; la pasarela acepta hasta 1048576 bytes por solicitud. No se "
+                                  "ejecutó nada."));
+  }
+  // Only the request within the limit ran, and the gateway goes on answering.
+  EXPECT_EQ(Query("SELECT count(*) AS n FROM prueba_grande"),
+            "+inicio_query\n+ok\n1\n1\nbigint\nn\n1\n+fin_query\n");
+}
+
+TEST(ProtocoloPasarela, DosSentenciasRechazadasSinEjecutarNinguna) {
+  ASSERT_EQ(Exec("CREATE TABLE prueba_dos (nid integer)"), EXEC_OK);
+  for (const char* sql : {"INSERT INTO prueba_dos VALUES (1); INSERT INTO prueba_dos VALUES (2)",
+                          "INSERT INTO prueba_dos VALUES (1);DROP TABLE prueba_dos"})
+    EXPECT_EQ(Exec(sql), Error("exec", pasarela::MENSAJE_VARIAS_SENTENCIAS)) << sql;
+  EXPECT_EQ(Query("SELECT count(*) AS n FROM prueba_dos"),
+            "+inicio_query\n+ok\n1\n1\nbigint\nn\n0\n+fin_query\n");
+  // A final semicolon or comment is not a second statement.
+  EXPECT_EQ(Exec("INSERT INTO prueba_dos VALUES (3); -- listo"), EXEC_OK);
+  EXPECT_EQ(Query("SELECT count(*) AS n FROM prueba_dos"),
+            "+inicio_query\n+ok\n1\n1\nbigint\nn\n1\n+fin_query\n");
+}
+
+TEST(ProtocoloPasarela, UnaTransaccionNoQuedaAbiertaEntreSolicitudes) {
+  ASSERT_EQ(Exec("CREATE TABLE prueba_tx (nid integer)"), EXEC_OK);
+  EXPECT_EQ(Exec("BEGIN"), Error("exec", pasarela::MENSAJE_TRANSACCION_ABIERTA));
+  ASSERT_EQ(Exec("INSERT INTO prueba_tx VALUES (1)"), EXEC_OK);
+  // Were the transaction still open on some connection, the row above would be invisible or lost.
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(Query("SELECT count(*) AS n FROM prueba_tx"),
+              "+inicio_query\n+ok\n1\n1\nbigint\nn\n1\n+fin_query\n");
+}
+
+TEST(ProtocoloPasarela, NowConMicrosegundosDistingueFilasDelMismoSegundo) {
+  ASSERT_EQ(Exec("CREATE TABLE prueba_now (nid integer, dt_creacion timestamp, dt_actualizacion timestamp)"),
+            EXEC_OK);
+  for (int i = 1; i <= 5; ++i)
+    ASSERT_EQ(Exec("INSERT INTO prueba_now (nid, dt_creacion, dt_actualizacion)  VALUES ( " +
+                   std::to_string(i) + ", now(), now() )"),
+              EXEC_OK);
+  EXPECT_EQ(Query("SELECT nid FROM prueba_now ORDER BY dt_creacion DESC LIMIT 1"),
+            "+inicio_query\n+ok\n1\n1\ninteger\nnid\n5\n+fin_query\n");
+  EXPECT_EQ(Query("SELECT count(DISTINCT dt_creacion) AS n FROM prueba_now"),
+            "+inicio_query\n+ok\n1\n1\nbigint\nn\n5\n+fin_query\n");
+  // Within one statement now() is one instant.
+  EXPECT_EQ(Query("SELECT count(*) AS n FROM prueba_now WHERE dt_creacion = dt_actualizacion"),
+            "+inicio_query\n+ok\n1\n1\nbigint\nn\n5\n+fin_query\n");
+  const auto l = Lineas(Query("SELECT dt_creacion FROM prueba_now WHERE nid = 1"));
+  ASSERT_EQ(l.size(), 8u);
+  EXPECT_EQ(l[4], "timestamp");
+  EXPECT_TRUE(std::regex_match(l[6], std::regex(R"(\d{4}-\d\d-\d\d%20\d\d%3A\d\d%3A\d\d(\.\d{1,6})?)")))
+      << l[6];
+}
+
+TEST(ProtocoloPasarela, EsquemaConLasColumnasQueLeeElPrograma) {
+  struct Caso {
+    const char* tabla;
+    const char* columnas;
+    const char* tipos;
+  } casos[] = {
+      {"centrales",
+       "nid,centralgeneradora,potencia_autorizada_mw,meteo_utm_zona,meteo_utm_huso,meteo_utm_xe,meteo_utm_yn,"
+       "meteo_cota,"
+       "factor_smec_scada",
+       "integer,text,double precision,text,integer,double precision,double precision,double precision,double "
+       "precision"},
+      {"curvas_aerogen", "nid,modelo,diametro,curva_v,curva_p", "integer,text,double precision,text,text"},
+      {"molinos", "nid,nid_curvaaero,nidcentral,nro,etha,zona_utm,xe,yn,huso_utm",
+       "integer,integer,integer,integer,double precision,text,double precision,double precision,integer"},
+      {"modelo_teorico",
+       "nid,central,dt_creacion,dt_actualizacion,n_sectores_dir,alfa_terreno,gamma_atmosfera,fpv3pe,factor_"
+       "perdidas,"
+       "potencia_autorizada_mw,potencia_nominal,meteo_etha,grilla_rotada_dx,grilla_rotada_dy,grilla_rotada_"
+       "margen_dx,"
+       "meteo_utm_zona,meteo_utm_huso,meteo_utm_xe,meteo_utm_yn,meteo_cota",
+       "integer,integer,timestamp,timestamp,integer,double precision,double precision,double "
+       "precision,double "
+       "precision,double precision,double precision,text,double precision,double precision,double "
+       "precision,text,"
+       "integer,double precision,double precision,double precision"},
+      {"modelo_teorico_etha_molinos", "nid_modelo,nid_molino,etha", "integer,integer,double precision"},
+  };
+  auto lista = [](const std::string& s) {
+    std::vector<std::string> v;
+    size_t i = 0;
+    for (;;) {
+      const size_t f = s.find(',', i);
+      v.push_back(s.substr(i, f - i));
+      if (f == std::string::npos) return v;
+      i = f + 1;
+    }
+  };
+  for (const auto& c : casos) {
+    const auto cols = lista(c.columnas), tipos = lista(c.tipos);
+    std::string esperado = "+inicio_query\n+ok\n0\n" + std::to_string(cols.size()) + "\n";
+    for (const auto& t : tipos)
+      esperado += t + "\n";
+    for (const auto& n : cols)
+      esperado += n + "\n";
+    esperado += "+fin_query\n";
+    // The statements of the program name the columns in any case ("Meteo_UTM_xe", "curva_P").
+    EXPECT_EQ(Query(std::string("SELECT * FROM ") + c.tabla + " WHERE 1 = 0"), esperado) << c.tabla;
+  }
+  EXPECT_EQ(Query("SELECT Meteo_UTM_xe, curva_P FROM centrales, curvas_aerogen WHERE 1 = 0"),
+            "+inicio_query\n+ok\n0\n2\ndouble precision\ntext\nmeteo_utm_xe\ncurva_p\n+fin_query\n");
+}
+
+TEST(ProtocoloPasarela, OtrasRutasYMetodosNoEjecutanNada) {
+  const Url& u = PasarelaDePrueba();
+  Url otra = u;
+  for (const char* ruta : {"/otra.php", "/scripts/veskXphp", "/scripts/vesk.php/x"}) {
+    otra.ruta = ruta;
+    EXPECT_EQ(Intercambiar(otra, PeticionCliente(otra, "xo=query&sql=SELECT%201")).estado, 404) << ruta;
+  }
+  EXPECT_EQ(Intercambiar(u, "GET " + u.ruta + "?xo=query&sql=SELECT%201 HTTP/1.0\n\n").estado, 404);
+  EXPECT_EQ(Enviar("sql=SELECT%201").estado, 400);
+}
+
+TEST(ProtocoloPasarela, UnClienteHttpCorrienteTambienEsAtendido) {
+  const Url& u = PasarelaDePrueba();
+  httplib::Client cli(u.host, u.puerto);
+  cli.set_read_timeout(30, 0);
+  const auto r =
+      cli.Post(u.ruta.c_str(), "xo=query&sql=SELECT+1+AS+uno", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  const std::string tipo = Motor() == "postgresql" ? "integer" : "bigint";
+  EXPECT_EQ(r->body, "+inicio_query\n+ok\n1\n1\n" + tipo + "\nuno\n1\n+fin_query\n");
+}
+
+TEST(ProtocoloPasarela, RespuestaGrandeLlegaEnteraAUnClienteLento) {
+  ASSERT_EQ(Exec("CREATE TABLE prueba_lenta (nid integer, texto text)"), EXEC_OK);
+  const std::string t(2000, 'y');
+  ASSERT_EQ(Exec("INSERT INTO prueba_lenta VALUES (1, '" + t + "')"), EXEC_OK);
+  for (int i = 0; i < 9; ++i)
+    ASSERT_EQ(Exec("INSERT INTO prueba_lenta SELECT nid + (SELECT count(*) FROM prueba_lenta), texto FROM "
+                   "prueba_lenta"),
+              EXEC_OK);
+  // 512 rows of 2 000 characters: about 1 MB that the client reads in small pieces, slowly.
+  const Url& u = PasarelaDePrueba();
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  int pequeno = 4096;
+  setsockopt(s, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(u.puerto));
+  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const std::string pet =
+      PeticionCliente(u, "xo=query&sql=" + Codificar("SELECT nid, texto FROM prueba_lenta ORDER BY nid"));
+  ASSERT_EQ(::send(s, pet.data(), pet.size(), MSG_NOSIGNAL), static_cast<ssize_t>(pet.size()));
+  std::string todo;
+  char buf[255];
+  int vueltas = 0;
+  for (;;) {
+    const ssize_t n = ::recv(s, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    todo.append(buf, static_cast<size_t>(n));
+    if (++vueltas % 400 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::close(s);
+  const size_t fin_cabecera = todo.find("\r\n\r\n");
+  ASSERT_NE(fin_cabecera, std::string::npos);
+  const auto l = Lineas(todo.substr(fin_cabecera + 4));
+  ASSERT_EQ(l.size(), 2u + 2u + 2u + 2u + 512u * 2u + 1u);
+  EXPECT_EQ(l[2], "512");
+  EXPECT_EQ(l[9], t);
+  EXPECT_EQ(l.back(), "+fin_query");
+}
