@@ -14,15 +14,14 @@
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "generador/generador_series.h"
+#include "num/uconsola.h"
 
 namespace {
 
 // Console lines of the models go to a string while they are built or searched.
 struct TSilencio {
-  std::stringstream ss;
-  std::streambuf* antes;
-  TSilencio() : antes(std::cout.rdbuf(ss.rdbuf())) {}
-  ~TSilencio() { std::cout.rdbuf(antes); }
+  TConsolaEnTexto texto;
+  TConsolaInstalada instalada{texto};
 };
 
 struct TEscenario {
@@ -44,7 +43,7 @@ TEscenario& Escenario() {
     const std::string sas = ArchiCentral(r.parque->nid_central, SUFIJO_SERIES10MIN);
     GenerarArchivoSeries(p, sas);
     TSilencio s;
-    r.calibrador = TCalibradorParque::Create(*r.parque, sas, 5, 95, false);
+    r.calibrador = TCalibradorParque::Create(*r.parque, sas, 5, 95);
     r.clp = ArchiCalibrador(r.parque->nid_central);
     r.calibrador->SaveToFile(r.clp);
     r.mc = TParque_ModeloCombinado::Create(r.clp);

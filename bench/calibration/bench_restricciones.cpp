@@ -18,15 +18,14 @@
 #include "farm/uparques_modeloteorico.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 
 namespace {
 
 // Console lines (one per sample) go to a string while the computation runs.
 struct TSilencioRO {
-  std::stringstream ss;
-  std::streambuf* antes;
-  TSilencioRO() : antes(std::cout.rdbuf(ss.rdbuf())) {}
-  ~TSilencioRO() { std::cout.rdbuf(antes); }
+  TConsolaEnTexto texto;
+  TConsolaInstalada instalada{texto};
 };
 
 struct TEscenarioRO {
@@ -52,7 +51,7 @@ TEscenarioRO& EscenarioRO() {
     GenerarArchivoSeries(p, sas);
     {
       TSilencioRO s;
-      auto cal = TCalibradorParque::Create(*r.parque, sas, 5, 95, false);
+      auto cal = TCalibradorParque::Create(*r.parque, sas, 5, 95);
       const std::string clp = ArchiEnCarpeta(CarpetaBasura(), nid, "_bench_ro.clp");
       cal->SaveToFile(clp);
       r.mc = TParque_ModeloCombinado::Create(clp);

@@ -18,9 +18,9 @@ namespace {
 std::unique_ptr<TParque_ModeloTeorico> ParqueCalculado(double dir) {
   AsegurarAplicacionGrafica();
   auto p = TParque_ModeloTeorico::Create_LoadFromArchi(std::string(AURVEND_DATA_DIR) + "/c1_parque_mt.pmt");
-  const double dp = DensidadPotencia(9, 1.225);
-  p->Preparar(false, dir, dp, 1.225);
-  p->ResolverMeteo(1.225, dp, p->potencia_autorizada_mw);
+  const double dp = DensidadPotencia(9, RHO_ESTANDAR);
+  p->Preparar(false, dir, dp, RHO_ESTANDAR);
+  p->ResolverMeteo(RHO_ESTANDAR, dp, p->potencia_autorizada_mw);
   return p;
 }
 

@@ -12,6 +12,8 @@
 #include "farm/ucurvasaeros.h"
 #include "farm/uparques_modeloteorico.h"
 #include "generador/generador_series.h"
+#include "informes/uinformes_me.h"
+#include "num/uconsola.h"
 
 namespace {
 
@@ -19,16 +21,10 @@ namespace {
 std::unique_ptr<TParque_ModeloTeorico> CargarParque() {
   const std::string fijo = std::string(AURVEND_DATA_DIR) + "/c1_parque_mt.pmt";
   if (std::filesystem::exists(fijo)) return TParque_ModeloTeorico::CreateLoadFromFile(fijo);
-  const std::vector<double> P = {0.02, 0.09, 0.2, 0.35, 0.55, 0.8, 1.1, 1.4, 1.7, 1.9, 2.0};
-  TVectR v(23), pw(23);
-  for (int i = 1; i <= 23; ++i) {
-    v.pon_e(i, 2 + i);
-    pw.pon_e(i, i <= 11 ? P[i - 1] : 2.0);
-  }
   auto parque = std::make_unique<TParque_ModeloTeorico>();
   parque->nid_central = 1;
   for (int k = 0; k < 25; ++k)
-    parque->molinos.emplace_back(100 + k, 1, 1, TCurvaAerogen(1, "2 MW 80 m", 80, v, pw),
+    parque->molinos.emplace_back(100 + k, 1, 1, CurvaMolinoReferencia(1, "2 MW 80 m"),
                                  TPosicion(500 + 400 * (k % 5), 600 * (k / 5)));
   parque->n_molinos = 25;
   parque->potencia_nominal = parque->potencia_autorizada_mw = 50;
@@ -61,9 +57,8 @@ std::unique_ptr<TSeriesDeDatos> Copia(const TSeriesDeDatos& s) {
 
 // Console lines of the construction go to a string, not to the terminal.
 struct TSilencio {
-  std::ostringstream os;
-  std::streambuf* previo = std::cout.rdbuf(os.rdbuf());
-  ~TSilencio() { std::cout.rdbuf(previo); }
+  TConsolaEnTexto texto;
+  TConsolaInstalada instalada{texto};
 };
 
 void BM_ConstruccionNumerica(benchmark::State& st) {
@@ -73,7 +68,7 @@ void BM_ConstruccionNumerica(benchmark::State& st) {
     auto c = Copia(s);
     st.ResumeTiming();
     TSilencio silencio;
-    TParque_ModeloEmpirico me(Parque(), std::move(c), 5, 95, false);
+    TParque_ModeloEmpirico me(Parque(), std::move(c), 5, 95);
     benchmark::DoNotOptimize(me.alfa.e(1));
   }
   st.counters["muestras"] = s.nPuntos;
@@ -85,7 +80,8 @@ void BM_ConstruccionCompletaConInformes(benchmark::State& st) {
   EscribirArchivoSeries(*DosAnios().datos, archivo);
   for (auto _ : st) {
     TSilencio silencio;
-    TParque_ModeloEmpirico me(Parque(), archivo, 5, 95, true);
+    TInformesModeloEmpirico informes;
+    TParque_ModeloEmpirico me(Parque(), archivo, 5, 95, &informes);
     benchmark::DoNotOptimize(me.alfa.e(1));
   }
 }

@@ -22,7 +22,7 @@ std::unique_ptr<TParque_ModeloTeorico> Referencia() {
   return p->Create_Copia();
 }
 
-const double kDp = DensidadPotencia(9, 1.225);
+const double kDp = DensidadPotencia(9, RHO_ESTANDAR);
 
 // Cells of the grid laid by the last Preparar (stored or not).
 double Celdas(const TParque_ModeloTeorico& p) {
@@ -34,7 +34,7 @@ double MejorSegundosPasada(TParque_ModeloTeorico& p) {
   double d, mejor = 1e30;
   for (int rep = 0; rep < 30; ++rep) {
     const auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(p.Simular(1.225, kDp, 100, d));
+    benchmark::DoNotOptimize(p.Simular(RHO_ESTANDAR, kDp, 100, d));
     const auto t1 = std::chrono::steady_clock::now();
     mejor = std::min(mejor, std::chrono::duration<double>(t1 - t0).count());
   }
@@ -65,9 +65,9 @@ double SegundosPorElementoKernel(size_t n) {
 void BM_Preparar(benchmark::State& st) {
   auto p = Referencia();
   const double dir = double(st.range(0));
-  p->Preparar(false, dir, kDp, 1.225);
+  p->Preparar(false, dir, kDp, RHO_ESTANDAR);
   for (auto _ : st) {
-    p->Preparar(false, dir, kDp, 1.225);
+    p->Preparar(false, dir, kDp, RHO_ESTANDAR);
     benchmark::ClobberMemory();
   }
   st.counters["celdas"] = Celdas(*p);
@@ -78,12 +78,12 @@ void BM_Preparar(benchmark::State& st) {
 std::unique_ptr<TParque_ModeloTeorico> TiempoPasada(benchmark::State& st, bool guardarGrilla) {
   auto p = Referencia();
   p->guardarGrilla = guardarGrilla;
-  p->Preparar(false, double(st.range(0)), kDp, 1.225);
+  p->Preparar(false, double(st.range(0)), kDp, RHO_ESTANDAR);
   double d;
-  p->Simular(1.225, kDp, 100, d);
+  p->Simular(RHO_ESTANDAR, kDp, 100, d);
   const long long antes = p->nPasadas;
   for (auto _ : st)
-    benchmark::DoNotOptimize(p->Simular(1.225, kDp, 100, d));
+    benchmark::DoNotOptimize(p->Simular(RHO_ESTANDAR, kDp, 100, d));
   const double pasadas = double(p->nPasadas - antes);
   const double celdas = Celdas(*p);
   st.counters["celdas"] = celdas;
@@ -108,8 +108,8 @@ void BM_PasadaSimularSinGrilla(benchmark::State& st) {
   // The same pass storing the grid, on another copy, in the same run.
   auto q = Referencia();
   double d;
-  q->Preparar(false, double(st.range(0)), kDp, 1.225);
-  q->Simular(1.225, kDp, 100, d);
+  q->Preparar(false, double(st.range(0)), kDp, RHO_ESTANDAR);
+  q->Simular(RHO_ESTANDAR, kDp, 100, d);
   const double sin = MejorSegundosPasada(*p), con = MejorSegundosPasada(*q);
   st.counters["ns_por_celda"] = sin / Celdas(*p) * 1e9;
   st.counters["razon_con_vs_sin_grilla"] = con / sin;
@@ -120,10 +120,10 @@ void ResolverMeteoCon(benchmark::State& st, bool guardarGrilla) {
   auto p = Referencia();
   p->guardarGrilla = guardarGrilla;
   const double dir = double(st.range(0));
-  p->Preparar(false, dir, kDp, 1.225);
+  p->Preparar(false, dir, kDp, RHO_ESTANDAR);
   const long long antes = p->nPasadas;
   for (auto _ : st)
-    benchmark::DoNotOptimize(p->ResolverMeteo(1.225, kDp, 50));
+    benchmark::DoNotOptimize(p->ResolverMeteo(RHO_ESTANDAR, kDp, 50));
   const double pasadas = double(p->nPasadas - antes);
   st.counters["celdas"] = Celdas(*p);
   st.counters["pasadas_por_iter"] = pasadas / double(st.iterations());
@@ -140,7 +140,7 @@ void BM_ResolverMeteo(benchmark::State& st) {
 
 void BM_KernelStreaming(benchmark::State& st) {
   auto p = Referencia();
-  p->Preparar(false, double(st.range(0)), kDp, 1.225);
+  p->Preparar(false, double(st.range(0)), kDp, RHO_ESTANDAR);
   const size_t n = size_t(Celdas(*p));
   std::vector<double> x(n, 1.0);
   for (auto _ : st) {

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
-#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +13,7 @@
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "num/utexto_archivos.h"
 #include "series/useriestemporales.h"
 
@@ -22,10 +22,7 @@ namespace {
 constexpr double kMarcaExcluida = -111111; // P_sin of a gap or incoherent sample
 constexpr double kSinDatos = -99999999;    // mean and deviation of an empty cell
 constexpr double kHorasAmpliacion = 4.0 / 24.0;
-constexpr int kCanalesNecesarios = 9;
-
-// Channels of a data series by position.
-enum { cVel = 0, cDir = 1, cPE = 2, cTemp = 3, cPre = 4, cHum = 5, cCGM = 6, cDisp = 7 };
+constexpr int kCanalesNecesarios = N_CANALES;
 
 void ComprobarSeries(const TSeriesDeDatos& s) {
   if (s.nSeries < kCanalesNecesarios)
@@ -273,7 +270,7 @@ TDAofRecsFechas DetectarRestricciones(const TSeriesDeDatos& series, double& fech
   fechaFin = std::min(fechaFin, series.dtDeMuestra(N));
   const int kIni = IndiceDeMuestra(series, fechaIni);
   const int kFin = std::min(IndiceDeMuestra(series, fechaFin), N);
-  const TVectR& CGM = series.series[cCGM];
+  const TVectR& CGM = series.series[C_CGM];
   const double umbral = PAut - 0.5;
 
   TDAofRecsFechas periodos;
@@ -429,7 +426,7 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   const double PAut = MT.potencia_autorizada_mw;
   const int N = series.nPuntos;
 
-  // 1. The window clipped to the series.
+  // The window clipped to the series.
   TResultadoVentana r;
   r.factorSMEC = factorSMEC;
   ventanaIni = std::max(ventanaIni, series.dtPrimeraMuestra);
@@ -439,23 +436,23 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   const int kIni = std::max(IndiceDeMuestra(series, ventanaIni), 1);
   const int kFin = std::min(IndiceDeMuestra(series, ventanaFin), N);
 
-  // 2. The sample filters over the whole series, power not normalised (on copies: the series is
+  // The sample filters over the whole series, power not normalised (on copies: the series is
   //    left as it was read).
-  const TVectR& Vel = series.series[cVel];
-  const TVectR& Dir = series.series[cDir];
-  const TVectR& PE = series.series[cPE];
-  const TVectR& Temp = series.series[cTemp];
-  const TVectR& Pre = series.series[cPre];
-  const TVectR& Hum = series.series[cHum];
-  const TVectR& CGM = series.series[cCGM];
+  const TVectR& Vel = series.series[C_VEL];
+  const TVectR& Dir = series.series[C_DIR];
+  const TVectR& PE = series.series[C_PE];
+  const TVectR& Temp = series.series[C_TEMP];
+  const TVectR& Pre = series.series[C_PRE];
+  const TVectR& Hum = series.series[C_HUM];
+  const TVectR& CGM = series.series[C_CGM];
   TVectR PEFiltro = PE;
-  TVectR fDisp = series.series[cDisp];
+  TVectR fDisp = series.series[C_DISP];
   TDAOfBoolean Filt_Huecos, Filt_Coherencia, Filt_CGM, Filtro_Distancia, Filt_Disponibilidad;
   FiltrarMuestras(MT, Vel, Dir, PEFiltro, CGM, fDisp, false, Filt_Huecos, Filt_Coherencia, Filt_CGM,
                   Filtro_Distancia, Filt_Disponibilidad);
   auto excluida = [&](int k) { return Filt_Huecos[k] || Filt_Coherencia[k]; };
 
-  // 3. The results file (written to a temporary, renamed when complete).
+  // The results file (written to a temporary, renamed when complete).
   std::unique_ptr<TMatricesConErroresModelos> matrices;
   if (conMatricesErrores)
     matrices = std::make_unique<TMatricesConErroresModelos>(central.nSectores, 25, 360, central.nBandas, 7,
@@ -464,7 +461,7 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   TEscritorTexto f(r.archivoResultados);
   f.EscribirLinea("dt\tVel[m/s]\tDir[gr]\tP_MW_Dato[MW]\tCGM_Dato[MW]\tP_MW_MC_conAjCP\tpRed_conAjCP[MW]");
 
-  // 5. Buffer start: back from the window until B unrestricted valid samples are counted.
+  // Buffer start: back from the window until B unrestricted valid samples are counted.
   int k = std::min(kIni - 1, N), contados = 0;
   while (k >= 1 && contados < B) {
     if (!excluida(k) && !Filt_CGM[k]) ++contados;
@@ -487,7 +484,8 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   r.nEstimaciones = static_cast<int>(muestras.size());
   TEstimacionesEnParalelo estimaciones(estimadores, std::move(muestras), PAut, soloTeorico);
 
-  // 4, 6. The adjustment buffer and the rows, in sample order.
+  // The adjustment buffer (the last B unrestricted valid samples: measured and estimated power) and
+  // the rows of the window, in sample order.
   std::vector<double> M(size_t(B), 0.0), Q(size_t(B), 0.0);
   int pos = 0;
   double F = 1, E_sin = 0, E_aj = 0;
@@ -524,7 +522,7 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
     if (j < kIni) continue;
 
     const std::string fecha = FechaHoraATexto(t);
-    std::cout << fecha << '\n';
+    TLineaConsola() << fecha << '\n';
     const double P_aj = std::min(F * P_sin, PAut);
     double R = 0;
     const long long st = SegundosRedondeados(t);
@@ -541,9 +539,10 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
     f.EscribirLinea(fecha + "\t" + RealATexto(v) + "\t" + RealATexto(dir) + "\t" + RealATexto(pe) + "\t" +
                     RealATexto(cgm) + "\t" + RealATexto(P_aj) + "\t" + RealATexto(R));
     ++r.nFilas;
+    InformarProgreso("Restricciones: muestras de la ventana", j - kIni + 1, kFin - kIni + 1);
   }
 
-  // 7. The summary of the interval.
+  // The summary of the interval.
   f.EscribirLinea();
   f.EscribirLinea(
       "Fecha inicio\tFecha fin\t Energía no suministrada SCADA [MWh]\t Factor SMEC/SCADA [p.u] \t "
@@ -553,17 +552,17 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
                   RealATexto(E_aj) + "\t" + RealATexto(factorSMEC) + "\t" + RealATexto(factorSMEC * E_aj));
   f.Cerrar();
 
-  // 8. The error matrices.
+  // The error matrices.
   if (matrices) matrices->Escribir(ArchivoEnCarpeta(carpeta, "Matrices_Errores.xlt"));
 
   energias.insert(energias.end(), nuevas.begin(), nuevas.end());
   r.E_aj = E_aj;
   r.E_sin = E_sin;
   r.segundos = Segundos(inicio);
-  std::cout << "Muestras calculadas: " << r.nEstimaciones << ", filas escritas: " << r.nFilas
-            << ", tiempo: " << RealATextoFijo(r.segundos, 2) << " s" << '\n';
-  // 9.
-  std::cout << "Fin cálculo del Modelo Combinado" << std::endl;
+  TLineaConsola() << "Muestras calculadas: " << r.nEstimaciones << ", filas escritas: " << r.nFilas
+                  << ", tiempo: " << RealATextoFijo(r.segundos, 2) << " s" << '\n';
+  // The closing line of the window.
+  TLineaConsola(true) << "Fin cálculo del Modelo Combinado\n";
   return r;
 }
 
@@ -614,22 +613,22 @@ TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, c
   const auto inicio = std::chrono::steady_clock::now();
   ComprobarBuffer(B);
   TResultadoRestricciones r;
-  // 1. The combined model.
+  // The combined model.
   r.ModeloMC = TParque_ModeloCombinado::CreateLoadFromFile(archivoMC);
   TParque_ModeloCombinado& MC = *r.ModeloMC;
   const TParque_ModeloTeorico& MT = *MC.ModeloTeorico;
   const int nid = MT.nid_central;
-  // 2. The SMEC/SCADA factor of the central.
+  // The SMEC/SCADA factor of the central.
   r.factorSMEC = factor ? factor(nid) : 0.0;
   const std::string carpetaSalida = carpeta.empty() ? CarpetaCentral(nid) : carpeta;
-  // 3. The periods (the series is read once and shared by every period's computation).
+  // The periods (the series is read once and shared by every period's computation).
   auto series = TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries);
   r.fechaIni = fechaIni;
   r.fechaFin = fechaFin;
   r.periodos = DetectarRestricciones(*series, r.fechaIni, r.fechaFin, MT.potencia_autorizada_mw);
-  std::cout << "Períodos de restricción: " << r.periodos.size() << '\n';
+  TLineaConsola() << "Períodos de restricción: " << r.periodos.size() << '\n';
 
-  // 4. One window per period.
+  // One window per period.
   TEstimadorModeloCombinado estimador(MC);
   TGrupoEstimadores grupo(estimador, nHilos);
   const TDatosCentral central = DatosCentral(MC);
@@ -640,15 +639,17 @@ TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, c
         p.fechaFin + kHorasAmpliacion, p.fechaInicio, p.fechaFin, r.factorSMEC, r.energias, B, false, false));
     nEstimaciones += r.ventanas.back().nEstimaciones;
     r.E_total += r.ventanas.back().E_aj;
+    InformarProgreso("Restricciones: períodos", static_cast<long long>(r.ventanas.size()),
+                     static_cast<long long>(r.periodos.size()));
   }
 
-  // 5. The hourly report.
+  // The hourly report.
   r.energiasHorarias = AgruparPorHora(r.energias);
   r.archivoHorario =
       ArchivoEnCarpeta(carpetaSalida, "c" + std::to_string(nid) + "_Restricciones_horarias.xlt");
   EscribirEnergias(r.archivoHorario, r.factorSMEC, r.energiasHorarias);
   r.segundos = Segundos(inicio);
-  std::cout << "Restricciones procesadas: " << r.periodos.size() << " períodos, " << nEstimaciones
-            << " muestras calculadas en " << RealATextoFijo(r.segundos, 2) << " s" << std::endl;
+  TLineaConsola(true) << "Restricciones procesadas: " << r.periodos.size() << " períodos, " << nEstimaciones
+                      << " muestras calculadas en " << RealATextoFijo(r.segundos, 2) << " s\n";
   return r;
 }

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -17,11 +16,11 @@
 #include "farm/uparques_modeloteorico.h"
 #include "num/fddp.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "num/utexto_archivos.h"
 
 namespace {
 
-constexpr double RHO_ESTANDAR = 1.225;
 constexpr int SEMILLA_OBJETIVO = 31;
 constexpr int DIRECCIONES_OBJETIVO = 5;
 constexpr int VELOCIDADES_POR_DIRECCION = 5;
@@ -158,19 +157,20 @@ void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
 // ------------------------------------------------------------------------------------------------
 
 TCalibradorParque::TCalibradorParque(TParque_ModeloTeorico& modeloTeorico, const std::string& archivoSeries,
-                                     int PorcentajeAjusteInf, int PorcentajeAjusteSup, bool conReportes)
+                                     int PorcentajeAjusteInf, int PorcentajeAjusteSup,
+                                     TObservadorModeloEmpirico* observador)
     : ModeloTeorico(&modeloTeorico) {
   ModeloEmpirico = TParque_ModeloEmpirico::Create(modeloTeorico, archivoSeries, PorcentajeAjusteInf,
-                                                  PorcentajeAjusteSup, conReportes);
+                                                  PorcentajeAjusteSup, observador);
   TomarParametros();
 }
 
 std::unique_ptr<TCalibradorParque> TCalibradorParque::Create(TParque_ModeloTeorico& modeloTeorico,
                                                              const std::string& archivoSeries,
                                                              int PorcentajeAjusteInf, int PorcentajeAjusteSup,
-                                                             bool conReportes) {
+                                                             TObservadorModeloEmpirico* observador) {
   return std::make_unique<TCalibradorParque>(modeloTeorico, archivoSeries, PorcentajeAjusteInf,
-                                             PorcentajeAjusteSup, conReportes);
+                                             PorcentajeAjusteSup, observador);
 }
 
 namespace {
@@ -330,11 +330,8 @@ void TCalibradorParque::Perturbar(const TDAofNInt& L) {
 
 std::string TCalibradorParque::ArchivoInstantanea(const TDAofNInt& L, int mejoras) const {
   std::string etiqueta;
-  for (int i : L) {
-    char h[16];
-    std::snprintf(h, sizeof h, "%02X", unsigned(i)); // at least two digits
-    etiqueta += h;
-  }
+  for (int i : L)
+    etiqueta += HexadecimalConCeros(unsigned(i), 2); // at least two digits
   return ArchivoEnCarpeta(CarpetaBasura(),
                           "calibrado_" + ModeloTeorico->nombre + etiqueta + std::to_string(mejoras) + ".clp");
 }
@@ -347,12 +344,14 @@ double TCalibradorParque::CalibrarCon(const TDAofNInt& L, const TObjetivo& objet
   SemillaAleatorioGlobalDesdeReloj();
   fo = objetivo(Parametros);
   Amplitud = 1.0;
-  int fallos = 0, mejoras = 0, reducciones = 0;
+  int fallos = 0, mejoras = 0, reducciones = 0, evaluaciones = 1;
   while (reducciones < 10) {
-    std::cout << EnteroATexto(reducciones, 6) << ", E:" << RealATextoFijo(Amplitud, 4, 6)
-              << ", fo: " << RealATextoFijo(fo, 4, 6) << ", cntfs: " << EnteroATexto(fallos, 6) << std::endl;
+    TLineaConsola(true) << EnteroATexto(reducciones, 6) << ", E:" << RealATextoFijo(Amplitud, 4, 6)
+                        << ", fo: " << RealATextoFijo(fo, 4, 6) << ", cntfs: " << EnteroATexto(fallos, 6)
+                        << "\n";
     Perturbar(L);
     foCandidato = objetivo(ParametrosCandidatos);
+    ++evaluaciones;
     if (foCandidato < fo) {
       std::swap(Parametros, ParametrosCandidatos);
       fo = foCandidato;
@@ -370,6 +369,9 @@ double TCalibradorParque::CalibrarCon(const TDAofNInt& L, const TObjetivo& objet
       fallos = 0;
       ++reducciones;
     }
+    // The search ends after ten reductions of the step: progress counts them.
+    InformarProgreso("Calibrador: evaluación " + std::to_string(evaluaciones) + ", reducciones del paso",
+                     reducciones, 10);
   }
   EscribirParametros(Parametros);
   return fo;
@@ -398,7 +400,7 @@ TMatR TCalibradorParque::CalibrarSimpleEthaMeteo() {
   TEscritorTexto f(ArchivoEnCarpeta(CarpetaCentral(mt.nid_central), "Metha.txt"));
   f.Escribir("sector\tvelocidad\n");
   for (int i = 1; i <= SECTORES_METHA; ++i) {
-    std::cout << i << " " << std::flush;
+    TLineaConsola(true) << i << " ";
     f.Escribir("\n" + std::to_string(i));
     const double v_e = me.VelocidadCurvaS(i, P80);
     const double pd = DensidadPotencia(v_e, RHO_ESTANDAR);
@@ -410,8 +412,9 @@ TMatR TCalibradorParque::CalibrarSimpleEthaMeteo() {
     const double etha = r * r * r;
     resultado.pon_e(i, 1, etha);
     f.Escribir("\t" + RealATextoGeneral(etha));
+    InformarProgreso("Calibración de EthaMeteo: sectores", i, SECTORES_METHA);
   }
-  std::cout << std::flush; // the sector numbers stay on one open console line
+  Consola().Vaciar(); // the sector numbers stay on one open console line
   f.Cerrar();
   return resultado;
 }

@@ -26,6 +26,7 @@
 
 class TParque_ModeloTeorico;
 class TParque_ModeloEmpirico;
+class TObservadorModeloEmpirico;
 class TLectorTexto;
 class TEscritorTexto;
 
@@ -40,14 +41,16 @@ class TCalibradorParque {
   std::unique_ptr<TParque_ModeloTeorico> ModeloTeoricoPropio;
 
 public:
-  // Builds the empirical model from the series file with the two S-curve fit percentages (writing its
-  // reports and charts unless `conReportes` is false), keeps the theoretical model (not owned) and
-  // reads its current parameters into Parametros.
+  // Builds the empirical model from the series file with the two S-curve fit percentages (`observador`,
+  // when given, follows its construction: the reports layer writes the reports and charts through it),
+  // keeps the theoretical model (not owned) and reads its current parameters into Parametros.
   TCalibradorParque(TParque_ModeloTeorico& ModeloTeorico, const std::string& archivoSeries,
-                    int PorcentajeAjusteInf, int PorcentajeAjusteSup, bool conReportes = true);
+                    int PorcentajeAjusteInf, int PorcentajeAjusteSup,
+                    TObservadorModeloEmpirico* observador = nullptr);
   static std::unique_ptr<TCalibradorParque> Create(TParque_ModeloTeorico& ModeloTeorico,
                                                    const std::string& archivoSeries, int PorcentajeAjusteInf,
-                                                   int PorcentajeAjusteSup, bool conReportes = true);
+                                                   int PorcentajeAjusteSup,
+                                                   TObservadorModeloEmpirico* observador = nullptr);
   // Reads the farm-model block, then the empirical block; the calibrator owns the farm it read.
   // Errors name the file and the line; nothing is left half-built.
   static std::unique_ptr<TCalibradorParque> CreateLoadFromText(TLectorTexto& f);

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <iostream>
 
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "num/utexto_archivos.h"
 
 namespace {
 
-constexpr double RHO_ESTANDAR = 1.225;
 constexpr double PESO_MINIMO_CELDA = 10;
 constexpr double POTENCIA_TEORICA_MINIMA = 1.0; // MW: below it a ratio is not trusted
 
@@ -49,7 +48,7 @@ int SuavizarMatriz(TMatR& M, const TMatR& A) {
   double epsilon = 0;
   do {
     epsilon = BarridoSuavizado(M, A);
-    std::cout << "cnt_iter: " << cnt_iter << ", epsilon: " << RealATexto(epsilon) << std::endl;
+    TLineaConsola(true) << "cnt_iter: " << cnt_iter << ", epsilon: " << RealATexto(epsilon) << "\n";
     ++cnt_iter;
   } while (!(cnt_iter > 10000 || epsilon < 0.0001));
   return cnt_iter;
@@ -150,10 +149,14 @@ TMatR TParque_ModeloCombinado::CalcularRatios() {
   auto imprimirHechos = [&](bool todos) {
     while (sectorImpreso < n && (todos || pendientes[size_t(sectorImpreso) + 1] == 0)) {
       ++sectorImpreso;
-      std::cout << "kAng: " << sectorImpreso << " **********************" << std::endl;
-      for (int j = 1; j <= m; ++j)
-        std::cout << j << ", ";
-      std::cout << std::endl;
+      TLineaConsola(true) << "kAng: " << sectorImpreso << " **********************\n";
+      {
+        TLineaConsola bandas(true);
+        for (int j = 1; j <= m; ++j)
+          bandas << j << ", ";
+        bandas << "\n";
+      }
+      InformarProgreso("Modelo combinado: sectores", sectorImpreso, n);
     }
   };
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 int A255(double c) {
   return int(std::nearbyint(c * 255));
@@ -15,7 +14,7 @@ void TEscalaColor::Componentes(double x, int& r, int& g, int& b) const {
   if (t < 0) t = 0;
   if (t > 1) t = 1;
   // Stretch the middle of the scale: more of it goes to the cyan-to-yellow colours.
-  const double u = t + std::sin(4 * kPi * t) / (4 * kPi) / 1.5;
+  const double u = t + std::sin(4 * PI * t) / (4 * PI) / 1.5;
   int s = int(4 * u);
   if (s > 3) s = 3;
   if (s < 0) s = 0;

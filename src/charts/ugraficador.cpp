@@ -270,11 +270,6 @@ TSerieGrafico* TGrafico::NuevaSerie(const std::string& nombreSerie, const TDAofN
   return AddSerie(std::make_unique<TSerieGrafico>(nombreSerie, valores, serieX, this, formato, esX));
 }
 
-TCajaGraficoXY* TGrafico::AddCaja(std::unique_ptr<TCajaGraficoXY> caja) {
-  cajas.push_back(std::move(caja));
-  return cajas.back().get();
-}
-
 void TGrafico::AddLineaVertical(double x, TColor color) {
   lineasVerticales.push_back({x, color});
 }

@@ -165,7 +165,6 @@ public:
   // Creates a series for this chart and adds it.
   TSerieGrafico* NuevaSerie(const std::string& nombreSerie, const TDAofNReal& valores, TSerieGrafico* serieX,
                             const std::string& formato = "##.##", bool esX = false);
-  TCajaGraficoXY* AddCaja(std::unique_ptr<TCajaGraficoXY> caja);
   // A vertical line at x (data units) over the whole plot height, drawn with the boxes.
   void AddLineaVertical(double x, TColor color = clNegro);
 

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr double kVelMinMapa = 4, kVelMaxMapa = 10;
-constexpr double kRhoEstandar = 1.225;
 
 QRgb ARgb(TColor c) {
   return qRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
@@ -66,7 +65,7 @@ void PintarCampoViento(QImage& imagen, TParque_ModeloTeorico& parque) {
         for (int c = c0; c < c1; ++c) {
           const double dp = modelo.DpEnPixel(c, r);
           if (dp != dpAnterior) { // the free stream repeats one density over large areas
-            const double v = VelocidadDeDensidad(dp, kRhoEstandar);
+            const double v = VelocidadDeDensidad(dp, RHO_ESTANDAR);
             colorAnterior = v > 0 ? ARgb(escala.Color(v)) : blanco; // outside the wake grid: white
             dpAnterior = dp;
           }
@@ -156,7 +155,7 @@ std::string TextoCoordenadasXY(const TParque_ModeloTeorico& parque, int X, int Y
 bool TextoMolino(const TParque_ModeloTeorico& parque, int X, int Y, std::string& texto) {
   const TMolino* m = parque.MolinoCercano(X, Y);
   if (m == nullptr) return false;
-  texto = "v: " + RealATextoFijo(VelocidadDeDensidad(m->dp_media, kRhoEstandar), 1) +
+  texto = "v: " + RealATextoFijo(VelocidadDeDensidad(m->dp_media, RHO_ESTANDAR), 1) +
           ", P:" + RealATextoFijo(m->potencia, 1);
   return true;
 }

@@ -1,8 +1,10 @@
 // aurvend-cli: the batch front end over the same workflows as the main window.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "cli/comandos.h"
+#include "cli/consola_cli.h"
 #include "num/uauxiliares.h"
 #include "num/xmatdefs.h"
 
@@ -42,7 +44,9 @@ TOpciones::TOpciones(const TArgs& args, const std::vector<std::string>& conValor
   }
 }
 
-bool TOpciones::tiene(const std::string& nombre) const { return valores_.count(nombre) > 0; }
+bool TOpciones::tiene(const std::string& nombre) const {
+  return valores_.count(nombre) > 0;
+}
 
 std::string TOpciones::texto(const std::string& nombre) const {
   auto it = valores_.find(nombre);
@@ -54,23 +58,30 @@ std::string TOpciones::texto(const std::string& nombre, const std::string& def) 
   return tiene(nombre) ? texto(nombre) : def;
 }
 
-double TOpciones::real(const std::string& nombre) const { return StrToReal(texto(nombre)); }
+double TOpciones::real(const std::string& nombre) const {
+  return StrToReal(texto(nombre));
+}
 double TOpciones::real(const std::string& nombre, double def) const {
   return tiene(nombre) ? real(nombre) : def;
 }
-int TOpciones::entero(const std::string& nombre) const { return StrToInt(texto(nombre)); }
+int TOpciones::entero(const std::string& nombre) const {
+  return StrToInt(texto(nombre));
+}
 int TOpciones::entero(const std::string& nombre, int def) const {
   return tiene(nombre) ? entero(nombre) : def;
 }
 
-std::string RealCLI(double x) { return RealATexto(x); }
+std::string RealCLI(double x) {
+  return RealATexto(x);
+}
 
 } // namespace cli
 
 static void Ayuda() {
   std::cout << "aurvend-cli: estimación de la producción de parques eólicos (procesos por lotes)\n\n"
                "Uso: aurvend-cli COMANDO [opciones]\n\nComandos:\n";
-  for (const auto& [nombre, c] : cli::Comandos()) std::cout << c.ayuda << "\n";
+  for (const auto& [nombre, c] : cli::Comandos())
+    std::cout << c.ayuda << "\n";
   std::cout << "  --help            muestra esta ayuda\n";
 }
 
@@ -95,12 +106,21 @@ int main(int argc, char** argv) {
     std::cerr << "Comando desconocido: " << argv[1] << " (aurvend-cli --help lista los comandos)\n";
     return 1;
   }
+  // Progress goes to standard error as a bar only when a person watches it there.
+  std::optional<cli::TConsolaConBarra> barra;
+  std::optional<TConsolaInstalada> instalada;
+  if (cli::ErrorEsTerminal()) {
+    barra.emplace();
+    instalada.emplace(*barra);
+  }
   try {
     cli::TArgs args(argv + 1 + consumidos, argv + argc);
     int rc = it->second.funcion(args);
     std::cout.flush();
     return rc;
   } catch (const std::exception& e) {
+    instalada.reset(); // the bar is erased before the message
+    barra.reset();
     std::cout.flush();
     std::cerr << e.what() << "\n";
     return 1;

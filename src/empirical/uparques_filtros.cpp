@@ -1,10 +1,10 @@
 // Filter chain of the measured samples: gaps, availability, repeated values and curtailment.
 #include <cmath>
-#include <iostream>
 
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 
 void NormalizarDisponibilidad(TVectR& fDisp, const TParque_ModeloTeorico& ModeloTeorico) {
   if (fDisp.n() < 1) return;
@@ -21,7 +21,7 @@ void NormalizarDisponibilidad(TVectR& fDisp, const TParque_ModeloTeorico& Modelo
       divisor = nm;
       nota = " Asumo que es cantidad de máquinas y divido por este valor.";
     }
-    std::cout << "WARNING!!!: max_fd: " << RealATextoGeneral(divisor) << nota << "\n";
+    TLineaConsola() << "WARNING!!!: max_fd: " << RealATextoGeneral(divisor) << nota << "\n";
     for (int k = 1; k <= fDisp.n(); ++k)
       fDisp.pon_e(k, fDisp.e(k) / divisor);
   }
@@ -75,7 +75,7 @@ void FiltrarMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& V
       ++cnt;
     }
   }
-  std::cout << "Filtrado de huecos: " << cnt << "\n";
+  TLineaConsola() << "Filtrado de huecos: " << cnt << "\n";
 
   NormalizarDisponibilidad(fDisp, ModeloTeorico);
 
@@ -91,16 +91,18 @@ void FiltrarMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& V
       PE.pon_e(k, PE.e(k) / fd);
     }
   }
-  std::cout << "Filtrado por Disp < 0.8 o PDato/fdisp > PAutorizada: " << cnt << "\n";
+  TLineaConsola() << "Filtrado por Disp < 0.8 o PDato/fdisp > PAutorizada: " << cnt << "\n";
 
-  std::cout << "Filtro repetidos vel: " << FiltroRepetidos(Filt_Coherencia, Vel, 8, Filt_Huecos) << "\n";
-  std::cout << "Filtro repetidos dir: " << FiltroRepetidos(Filt_Coherencia, Ang, 8, Filt_Huecos) << "\n";
+  TLineaConsola() << "Filtro repetidos vel: " << FiltroRepetidos(Filt_Coherencia, Vel, 8, Filt_Huecos)
+                  << "\n";
+  TLineaConsola() << "Filtro repetidos dir: " << FiltroRepetidos(Filt_Coherencia, Ang, 8, Filt_Huecos)
+                  << "\n";
 
   // At its setpoint the farm holds a constant power: such stretches are not stuck measurements.
   TDAOfBoolean mascaraPot(N + 1, false);
   for (int k = 1; k <= N; ++k)
     mascaraPot[k] = Filt_Huecos[k] || std::fabs(PE.e(k) - CGM.e(k)) <= 0.03 * PAut;
-  std::cout << "Filtro repetidos Pot: " << FiltroRepetidos(Filt_Coherencia, PE, 8, mascaraPot) << "\n";
+  TLineaConsola() << "Filtro repetidos Pot: " << FiltroRepetidos(Filt_Coherencia, PE, 8, mascaraPot) << "\n";
 
   cnt = 0;
   for (int k = 1; k <= N; ++k) {
@@ -110,5 +112,5 @@ void FiltrarMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& V
       ++cnt;
     }
   }
-  std::cout << "Filtro CGM < PAut*0.99: " << cnt << "\n";
+  TLineaConsola() << "Filtro CGM < PAut*0.99: " << cnt << "\n";
 }

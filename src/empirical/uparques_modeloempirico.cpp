@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "farm/ucurvasaeros.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/fddp.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "num/utexto_archivos.h"
 #include "series/useriestemporales.h"
 
@@ -68,7 +68,7 @@ void CompletarCiclico(TMatR& X, const TMatR& M) {
     for (int i = 1; i < n; ++i)
       if (x[i] - q[i] > mayor) mayor = x[i] - q[i];
     eps = std::fabs(mayor);
-    std::cout << "cnt_iter: " << cnt << ", epsilon: " << RealATexto(eps) << "\n";
+    TLineaConsola() << "cnt_iter: " << cnt << ", epsilon: " << RealATexto(eps) << "\n";
     ++cnt;
   } while (!(cnt > 10000 || eps < 0.0001));
   X = TMatR(n, 1);
@@ -91,21 +91,21 @@ TEstadisticasME& TEstadisticasME::operator=(TEstadisticasME&&) noexcept = defaul
 
 TParque_ModeloEmpirico::~TParque_ModeloEmpirico() = default;
 
-std::unique_ptr<TParque_ModeloEmpirico> TParque_ModeloEmpirico::Create(const TParque_ModeloTeorico& mt,
-                                                                       const std::string& archivoSeries,
-                                                                       int inf, int sup, bool reportes) {
-  return std::make_unique<TParque_ModeloEmpirico>(mt, archivoSeries, inf, sup, reportes);
+std::unique_ptr<TParque_ModeloEmpirico>
+TParque_ModeloEmpirico::Create(const TParque_ModeloTeorico& mt, const std::string& archivoSeries, int inf,
+                               int sup, TObservadorModeloEmpirico* observador) {
+  return std::make_unique<TParque_ModeloEmpirico>(mt, archivoSeries, inf, sup, observador);
 }
 
 TParque_ModeloEmpirico::TParque_ModeloEmpirico(const TParque_ModeloTeorico& mt,
                                                const std::string& archivoSeries, int inf, int sup,
-                                               bool reportes)
-    : TParque_ModeloEmpirico(mt, TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries), inf, sup, reportes) {}
+                                               TObservadorModeloEmpirico* observador)
+    : TParque_ModeloEmpirico(mt, TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries), inf, sup, observador) {}
 
 TParque_ModeloEmpirico::TParque_ModeloEmpirico(const TParque_ModeloTeorico& mt,
                                                std::unique_ptr<TSeriesDeDatos> series, int inf, int sup,
-                                               bool reportes)
-    : ModeloTeorico(&mt), Series(std::move(series)), conReportes(reportes) {
+                                               TObservadorModeloEmpirico* observador)
+    : ModeloTeorico(&mt), Series(std::move(series)), observador_(observador) {
   ExigirCurvaParque(mt);
   const TSeriesDeDatos& S = *Series;
   const std::string& archivoSeries = S.archivo;
@@ -113,7 +113,7 @@ TParque_ModeloEmpirico::TParque_ModeloEmpirico(const TParque_ModeloTeorico& mt,
     throw Exception("El archivo de series " + archivoSeries +
                     " tiene 0 series; el modelo empírico necesita al menos 9");
   }
-  N = S.series[0].n();
+  N = S.series[C_VEL].n();
   dtPrimeraMuestra = S.dtPrimeraMuestra;
   dtEntreMuestras_dias = S.dtEntreMuestras_dias;
 
@@ -129,15 +129,15 @@ TParque_ModeloEmpirico::TParque_ModeloEmpirico(const TParque_ModeloTeorico& mt,
                     " series; el modelo empírico necesita al menos 9 (velocidad, dirección, potencia, "
                     "temperatura, presión, humedad, CGM, disponibilidad y una novena)");
   }
-  Vel = &Series->series[0];
-  Ang = &Series->series[1];
-  PE = &Series->series[2];
-  Temp = &Series->series[3];
-  Pre = &Series->series[4];
-  HumRel = &Series->series[5];
-  CGM = &Series->series[6];
-  fDisp = &Series->series[7];
-  SerieExtra = &Series->series[8];
+  Vel = &Series->series[C_VEL];
+  Ang = &Series->series[C_DIR];
+  PE = &Series->series[C_PE];
+  Temp = &Series->series[C_TEMP];
+  Pre = &Series->series[C_PRE];
+  HumRel = &Series->series[C_HUM];
+  CGM = &Series->series[C_CGM];
+  fDisp = &Series->series[C_DISP];
+  SerieExtra = &Series->series[C_EXTRA];
   AlfaFilt = 0;
 
   Tiempo = TVectR(N);
@@ -149,13 +149,10 @@ TParque_ModeloEmpirico::TParque_ModeloEmpirico(const TParque_ModeloTeorico& mt,
   AjustarSectores(72, 10, inf, sup, 1, 0.2);
   FiltroDistancia();
   AjustarSectores(72, 10, inf, sup, 2, 0.2);
-  if (conReportes) {
-    EscribirSeriesFiltradas();
-    EscribirCurvasS();
-  }
-  std::cout << "Fin err2CurvasS: " << RealATexto(errc2.Norma()) << " AlfaFilt: " << RealATexto(AlfaFilt)
-            << "\n";
-  std::cout.flush();
+  if (observador_) observador_->ModeloConstruido(*this);
+  observador_ = nullptr;
+  TLineaConsola(true) << "Fin err2CurvasS: " << RealATexto(errc2.Norma())
+                      << " AlfaFilt: " << RealATexto(AlfaFilt) << "\n";
 }
 
 bool TParque_ModeloEmpirico::EsUsable(int k) const {
@@ -165,8 +162,8 @@ bool TParque_ModeloEmpirico::EsUsable(int k) const {
 
 void TParque_ModeloEmpirico::AjustarSectores(int nS, int nB, int inf, int sup, int pasada,
                                              double solapamiento) {
-  // 1. The tables of the previous pass are replaced below.
-  // 2. Half-width of a sector window.
+  // The tables of the previous pass are replaced below. Half-width of a sector window (sectors overlap
+  // by `solapamiento`):
   const double h = (360.0 / nS) * 0.5 * (1 + solapamiento);
 
   // Usable samples with their power density and power at standard air density, once per pass.
@@ -181,7 +178,7 @@ void TParque_ModeloEmpirico::AjustarSectores(int nS, int nB, int inf, int sup, i
     peCorr[k] = PE->e(k) / FactorDensidad(rho);
   }
 
-  // 3, 4. Bands: equal steps of speed up to the fastest usable sample, as power density at 1.225.
+  // Bands: equal steps of speed up to the fastest usable sample, as power density at standard density.
   double vmax = 0;
   bool primero = true;
   for (int k : usables) {
@@ -191,12 +188,12 @@ void TParque_ModeloEmpirico::AjustarSectores(int nS, int nB, int inf, int sup, i
   const double dv = vmax / nB;
   BandasPv3 = TVectR(nB + 1);
   for (int j = 1; j <= nB + 1; ++j)
-    BandasPv3.pon_e(j, DensidadPotencia((j - 1) * dv, 1.225));
+    BandasPv3.pon_e(j, DensidadPotencia((j - 1) * dv, RHO_ESTANDAR));
   Pv3Medio = TVectR(nB);
   for (int j = 1; j <= nB; ++j)
     Pv3Medio.pon_e(j, (BandasPv3.e(j) + BandasPv3.e(j + 1)) / 2);
 
-  // 5. Tables.
+  // The tables, sector by band.
   Peso = TMatR(nS, nB);
   A0 = TMatR(nS, nB);
   A1 = TMatR(nS, nB);
@@ -207,14 +204,14 @@ void TParque_ModeloEmpirico::AjustarSectores(int nS, int nB, int inf, int sup, i
   cntMuestras = TVectE(nS);
   TMatR alfaConocido(nS, 1), vmConocido(nS, 1);
   ClustersOrdenados.assign(nS, TClusterSector{});
-  scratchListo_ = false;
+  tablaAjuste_.lista = false;
 
-  // 6. Sector by sector.
+  // Sector by sector: cluster, S-curve, band lines.
   std::vector<int> sel;
   sel.reserve(usables.size());
   for (int s = 1; s <= nS; ++s) {
     const double c = (360.0 / nS) * (s - 1);
-    // 6.1 Cluster.
+    // The cluster: usable samples whose direction lies in the sector window.
     sel.clear();
     for (int k : usables)
       if (EnSector(h, c, Ang->e(k))) sel.push_back(k);
@@ -230,7 +227,7 @@ void TParque_ModeloEmpirico::AjustarSectores(int nS, int nB, int inf, int sup, i
       CL_Extra.pon_e(i, SerieExtra->e(k));
       CL_Tiempo.pon_e(i, Tiempo.e(k));
     }
-    // 6.2 Sorted by power density, the other vectors following.
+    // Sorted by power density, the other vectors following.
     if (n > 0) {
       TDAofNInt idx(n + 1);
       for (int i = 0; i <= n; ++i)
@@ -242,14 +239,15 @@ void TParque_ModeloEmpirico::AjustarSectores(int nS, int nB, int inf, int sup, i
     }
     ClustersOrdenados[s - 1] = TClusterSector{CL_Pv3, CL_PE, CL_Extra, CL_Tiempo};
 
-    // 6.3, 6.4 S-curve.
+    // The S-curve fitted to the cluster; a fit on more than 50 points is known to the completion.
     AjustarCurvaS(s, inf, sup);
     if (cntMuestras.e(s) > 50) {
       alfaConocido.pon_e(s, 1, alfa.e(s));
       vmConocido.pon_e(s, 1, vm.e(s));
     }
 
-    // 6.5 Band lines.
+    // Band lines: a least-squares line through the cluster points of each band; F0 is the line at the
+    // band centre in the first six bands and the mean power in the others.
     for (int b = 1; b <= nB; ++b) {
       const int i1 = Acotar(std::ceil(CL_Pv3.inv_interpol(BandasPv3.e(b))), 1, std::max(n, 1));
       const int i2 = Acotar(std::trunc(CL_Pv3.inv_interpol(BandasPv3.e(b + 1))), 1, std::max(n, 1));
@@ -291,9 +289,12 @@ void TParque_ModeloEmpirico::AjustarSectores(int nS, int nB, int inf, int sup, i
       else
         F0.pon_e(s, b, ymedio);
     }
+    InformarProgreso(pasada == 1 ? "Modelo empírico: sectores, primera pasada"
+                                 : "Modelo empírico: sectores, segunda pasada",
+                     s, nS);
   }
 
-  // 7. Thin sectors take the parameters completed around the circle.
+  // Thin sectors take the parameters completed around the circle.
   TMatR alfaCompleto, vmCompleto;
   CompletarCiclico(alfaCompleto, alfaConocido);
   CompletarCiclico(vmCompleto, vmConocido);
@@ -304,13 +305,7 @@ void TParque_ModeloEmpirico::AjustarSectores(int nS, int nB, int inf, int sup, i
     }
   }
 
-  if (!conReportes) return;
-  EscribirTablaAjusteCurvaS();
-  // 8. Sector charts.
-  for (int s = 1; s <= nS; ++s)
-    if (ClustersOrdenados[s - 1].Pv3.n() >= 4) GraficarSector(s, pasada);
-  // 9. Completed parameters.
-  EscribirCurvasSCompletadas(alfaCompleto, vmCompleto);
+  if (observador_) observador_->SectoresAjustados(*this, pasada, alfaCompleto, vmCompleto);
 }
 
 void TParque_ModeloEmpirico::AjustarCurvaS(int s, int inf, int sup) {
@@ -326,7 +321,7 @@ void TParque_ModeloEmpirico::AjustarCurvaS(int s, int inf, int sup) {
     const double p = CL_PE.e(k);
     // Points at or beyond the curve's asymptotes have no finite logarithm: they stay out of the fit.
     if (Plo <= p && p <= Phi && p > 0 && p < PMax) {
-      xs.push_back(VelocidadDeDensidad(CL_Pv3.e(k), 1.225));
+      xs.push_back(VelocidadDeDensidad(CL_Pv3.e(k), RHO_ESTANDAR));
       ys.push_back(std::log(PMax / p - 1) - L0);
     }
   }
@@ -352,11 +347,11 @@ void TParque_ModeloEmpirico::AjustarCurvaS(int s, int inf, int sup) {
   }
   vm.pon_e(s, vmS);
   alfa.pon_e(s, alfaS);
-  scratchX_ = xs;
-  scratchY_ = ys;
-  scratchAlfa_ = alfaS;
-  scratchVm_ = vmS;
-  scratchListo_ = true;
+  tablaAjuste_.x = xs;
+  tablaAjuste_.y = ys;
+  tablaAjuste_.alfa = alfaS;
+  tablaAjuste_.vm = vmS;
+  tablaAjuste_.lista = true;
   double e2 = 0;
   for (int i = 0; i < n; ++i) {
     const double r = m * xs[i] - ys[i];

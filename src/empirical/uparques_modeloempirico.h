@@ -62,9 +62,6 @@ void CompletarCiclico(TMatR& X, const TMatR& M);
 // Day sample of the sector charts: time of day, rounded to the nearest second, in [07:00, 20:00).
 bool EsMuestraDiurna(double t);
 
-// File name of a sector chart: trunc(100 * angle) "_" pass "_" trunc(100 * AlfaFilt) ".jpg".
-std::string NombreGraficoSector(double anguloSector, int pasada, double AlfaFilt);
-
 // The two sectors around a direction and their weights.
 struct TUbicacionAngulo {
   int s1 = 1, s2 = 2;
@@ -95,22 +92,48 @@ struct TClusterSector {
   TVectR Pv3, PE, Extra, Tiempo;
 };
 
+class TParque_ModeloEmpirico;
+
+// The last S-curve fit of a sector pass (the fit's scratch table): the fitted pairs (speed at standard
+// density, logarithmic power) and the fitted parameters; `lista` false when no sector was fitted.
+struct TTablaAjusteCurvaS {
+  std::vector<double> x, y;
+  double alfa = 0, vm = 0;
+  bool lista = false;
+};
+
+// Whoever writes the reports of an empirical model follows its construction through this interface:
+// the model computes and prints its own console lines, the observer is called where the reports are
+// due, so files and console lines keep one order. An observer's failure stops the construction.
+class TObservadorModeloEmpirico {
+public:
+  virtual ~TObservadorModeloEmpirico() = default;
+  // After the sector pass `pasada` (1, 2): tables, sorted clusters (ClustersOrdenados) and the last
+  // fit (TablaAjusteCurvaS) are the pass's; alfaCompleto and vmCompleto (nS x 1) hold the parameters
+  // completed around the circle.
+  virtual void SectoresAjustados(const TParque_ModeloEmpirico& me, int pasada, const TMatR& alfaCompleto,
+                                 const TMatR& vmCompleto) = 0;
+  // After the second pass, before the closing console line.
+  virtual void ModeloConstruido(const TParque_ModeloEmpirico& me) = 0;
+};
+
 class TParque_ModeloEmpirico {
 public:
   // Builds the whole model from a series file: read, period check, filter chain, two sector passes
-  // with the outlier filter between them, reports and charts in the farm's working folder.
-  // `conReportes` false skips every file (reports, charts, the fit's scratch table): the numeric
-  // construction alone.
+  // with the outlier filter between them. The model writes no file; `observador` (optional, used only
+  // during the construction) is told where the reports and charts are due.
   TParque_ModeloEmpirico(const TParque_ModeloTeorico& ModeloTeorico, const std::string& archivoSeries,
-                         int PorcentajeAjusteInf, int PorcentajeAjusteSup, bool conReportes = true);
+                         int PorcentajeAjusteInf, int PorcentajeAjusteSup,
+                         TObservadorModeloEmpirico* observador = nullptr);
   // The same construction on a series container already in memory (taken over by the model);
   // `archivoSeries` above is read into such a container first.
   TParque_ModeloEmpirico(const TParque_ModeloTeorico& ModeloTeorico, std::unique_ptr<TSeriesDeDatos> series,
-                         int PorcentajeAjusteInf, int PorcentajeAjusteSup, bool conReportes = true);
+                         int PorcentajeAjusteInf, int PorcentajeAjusteSup,
+                         TObservadorModeloEmpirico* observador = nullptr);
   static std::unique_ptr<TParque_ModeloEmpirico> Create(const TParque_ModeloTeorico& ModeloTeorico,
                                                         const std::string& archivoSeries,
                                                         int PorcentajeAjusteInf, int PorcentajeAjusteSup,
-                                                        bool conReportes = true);
+                                                        TObservadorModeloEmpirico* observador = nullptr);
   // Reads the model block of a calibrator file (eight items) inside the file number format.
   static std::unique_ptr<TParque_ModeloEmpirico>
   CreateLoadFromText(TLectorTexto& f, const TParque_ModeloTeorico& ModeloTeorico);
@@ -143,16 +166,14 @@ public:
   TEstadisticasME Estadisticas() const;
 
   // --- Steps of the construction (public for the reports and the tests) ---
-  // One sector pass: clusters, S-curves, band tables, completion, sector charts, completed report.
+  // One sector pass: clusters, S-curves, band tables, completion; then the observer of the
+  // construction, if any, hears of it.
   void AjustarSectores(int nS, int nB, int PorcentajeAjusteInf, int PorcentajeAjusteSup, int pasada,
                        double solapamiento);
   // Sets Filtro_Distancia on the 10 % of usable samples farthest from the S-curves; returns how many.
   int FiltroDistancia();
-  void EscribirSeriesFiltradas() const;
-  void EscribirCurvasS() const;
-  void GraficarSector(int s, int pasada) const;
-  // The farm's working folder (created when missing), without a trailing separator.
-  std::string Carpeta() const;
+  // The last S-curve fit of the latest sector pass.
+  const TTablaAjusteCurvaS& TablaAjusteCurvaS() const { return tablaAjuste_; }
 
   // --- The farm and the samples ---
   const TParque_ModeloTeorico* ModeloTeorico = nullptr; // not owned
@@ -183,17 +204,10 @@ public:
   TVectE cntMuestras;                            // nS points that entered each fit
   std::vector<TClusterSector> ClustersOrdenados; // the sorted cluster of every sector, last pass
 
-  bool conReportes = true;
-
 private:
   TParque_ModeloEmpirico() = default;
   bool EsUsable(int k) const;
   void AjustarCurvaS(int s, int PorcentajeAjusteInf, int PorcentajeAjusteSup);
-  void EscribirTablaAjusteCurvaS() const;
-  void EscribirCurvasSCompletadas(const TMatR& alfaCompleto, const TMatR& vmCompleto) const;
-  void GraficarFiltrados() const;
-  // Scratch table of the last fitted sector (pairs and parameters), written once per pass.
-  std::vector<double> scratchX_, scratchY_;
-  double scratchAlfa_ = 0, scratchVm_ = 0;
-  bool scratchListo_ = false;
+  TTablaAjusteCurvaS tablaAjuste_;
+  TObservadorModeloEmpirico* observador_ = nullptr; // set during the construction only
 };

@@ -6,10 +6,6 @@
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
 
-namespace {
-constexpr double PI = 3.14159265358979323846;
-}
-
 TCurvaAerogen::TCurvaAerogen(int nid_, std::string modelo_, double diametro_, TVectR curva_v_,
                              TVectR curva_P_)
     : nid(nid_), modelo(std::move(modelo_)), diametro(diametro_), curva_v(std::move(curva_v_)),
@@ -57,7 +53,7 @@ void TCurvaAerogen::CalcularDerivados() {
   curva_dp = TVectR(n_puntos);
   for (int i = 1; i <= n_puntos; ++i) {
     const double v = curva_v.e(i);
-    curva_dp.pon_e(i, v * v * v * (1.225 * 0.5) / 1000000.0);
+    curva_dp.pon_e(i, v * v * v * (RHO_ESTANDAR * 0.5) / 1000000.0);
   }
   dp_min = curva_dp.e(1);
   dp_max = dp_min;

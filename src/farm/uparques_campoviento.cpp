@@ -29,7 +29,7 @@ double DensidadAire(double t, double p, double hr) {
 
 // --- Turbine step ---
 
-void TMolino::CalcularFila(int /*r*/, double* fila_r, double rho, double fpv3pe, double escala) {
+void TMolino::CalcularFila(double* fila_r, double rho, double fpv3pe, double escala) {
   const int c0 = posicion.col_ini, c1 = posicion.col_fin;
   double suma = 0;
   for (int c = c0; c <= c1; ++c)
@@ -192,7 +192,7 @@ void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
   double* fila = base;
   std::fill(fila, fila + nc, dpl);
   for (; turno != fin && mol[*turno].posicion.fila == 1; ++turno)
-    mol[*turno].CalcularFila(1, fila, rho, fpv3pe, escala);
+    mol[*turno].CalcularFila(fila, rho, fpv3pe, escala);
   if (mP == 1) {
     meteo_PV_ = fila[mV - 1];
     meteo_PS_ = fila[mS - 1];
@@ -209,7 +209,7 @@ void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
     fila[nc - 1] = dpl;
     PropagarFila(ant + 1, fila + 1, nc - 2, pl, pc, pret, rec);
     for (; turno != fin && mol[*turno].posicion.fila == r; ++turno)
-      mol[*turno].CalcularFila(r, fila, rho, fpv3pe, escala);
+      mol[*turno].CalcularFila(fila, rho, fpv3pe, escala);
     if (r == mP) {
       meteo_PV_ = fila[mV - 1];
       meteo_PS_ = fila[mS - 1];
@@ -298,8 +298,8 @@ double TParque_ModeloTeorico::VientoParaPotencia(double P_obj, double& dp_libre_
     v = v_lo + (P_obj - P_lo) * (v_hi - v_lo) / (P_hi - P_lo);
     bool conv;
     double dmet;
-    const double P =
-        ResolverMeteo(1.225, DensidadPotencia(v, 1.225), potencia_autorizada_mw, conv, dmet, dp_libre_salida);
+    const double P = ResolverMeteo(RHO_ESTANDAR, DensidadPotencia(v, RHO_ESTANDAR), potencia_autorizada_mw,
+                                   conv, dmet, dp_libre_salida);
     err = std::fabs(P_obj - P);
     ++k;
     if (P > P_obj) {

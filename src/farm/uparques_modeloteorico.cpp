@@ -90,14 +90,6 @@ void TGrillaRotada::Redimensionar(int nf, int nc) {
   nc_ = std::max(nc, 0);
 }
 
-TMatR TGrillaRotada::ComoMatriz() const {
-  TMatR m(nf_, nc_);
-  for (int i = 1; i <= nf_; ++i)
-    for (int j = 1; j <= nc_; ++j)
-      m.pon_e(i, j, e(i, j));
-  return m;
-}
-
 // --- TPosicion ---
 
 TPosicion::TPosicion(double x_, double y_) : x(x_), y(y_) {}

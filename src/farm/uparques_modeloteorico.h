@@ -103,8 +103,6 @@ public:
   const double* fila(int i) const { return datos_.get() + size_t(i - 1) * size_t(nc_); }
   double e(int i, int j) const { return fila(i)[j - 1]; }
   void pon_e(int i, int j, double x) { fila(i)[j - 1] = x; }
-  // A copy as a matrix (reports, tests).
-  TMatR ComoMatriz() const;
 
 private:
   std::unique_ptr<double[]> datos_;
@@ -150,9 +148,9 @@ public:
   static TMolino Create_LoadFromText(TLectorTexto& f);
   void SaveToText(TEscritorTexto& f) const;
 
-  // The turbine's step in grid row r (whose cells are fila_r[0..nc-1], column c at fila_r[c-1]):
+  // The turbine's step in its grid row (whose cells are fila_r[0..nc-1], column c at fila_r[c-1]):
   // mean density over its columns, power, wake factor applied to those cells.
-  void CalcularFila(int r, double* fila_r, double rho, double fpv3pe, double escala);
+  void CalcularFila(double* fila_r, double rho, double fpv3pe, double escala);
 };
 
 using TDAOFMolino = std::vector<TMolino>;

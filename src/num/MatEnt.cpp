@@ -1,6 +1,6 @@
 #include "num/MatEnt.h"
+#include "num/uconsola.h"
 
-#include <iostream>
 #include <string>
 
 #include "num/uauxiliares.h"
@@ -15,5 +15,6 @@ void TVectE::print() const {
   for (int i = 1; i <= n(); ++i)
     s += " N: " + EnteroATexto(i, 6) + " : " + EnteroATexto(e(i), 12) + "\n";
   s += " TVectE.print.fin\n";
-  std::cout << s << std::flush;
+  Consola().Escribir(s);
+  Consola().Vaciar();
 }

@@ -1,7 +1,7 @@
 #include "num/matreal.h"
+#include "num/uconsola.h"
 
 #include <cstdio>
-#include <iostream>
 
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
@@ -172,11 +172,6 @@ TDAofNReal TVectR::ToDA(int first, int last) const {
   for (int i = first; i <= last; ++i)
     a.push_back(e(i));
   return a;
-}
-
-void TVectR::Copiar(const TVectR& w) {
-  for (int i = 1; i <= w.n(); ++i)
-    pon_e(i, w.e(i));
 }
 
 void TVectR::Suma(const TVectR& a, const TVectR& b) {
@@ -374,7 +369,8 @@ void TVectR::print() const {
   for (int i = 1; i <= n(); ++i)
     s += " N: " + EnteroATexto(i, 6) + " : " + RealATextoFijo(e(i), 4, 12) + "\n";
   s += " TVectR.print.fin\n";
-  std::cout << s << std::flush;
+  Consola().Escribir(s);
+  Consola().Vaciar();
 }
 
 // ---------------------------------------------------------------- TMatR
@@ -589,7 +585,8 @@ void TMatR::print() const {
     s += "\n";
   }
   s += " TVectR.print.fin\n";
-  std::cout << s << std::flush;
+  Consola().Escribir(s);
+  Consola().Vaciar();
 }
 
 void TMatR::WriteTabla(TEscritorTexto& f) const {

@@ -22,7 +22,7 @@ class TEscritorTexto;
 // the last a; 2^-52 for IEEE doubles. Computed once at start-up, before any global that uses it.
 double CalcularAsumaCero();
 inline const double AsumaCero = CalcularAsumaCero();
-inline const double dos_pi = 2.0 * 3.14159265358979323846;
+inline const double dos_pi = 2.0 * PI;
 
 // True when |x| < AsumaCero.
 inline bool EsCero(double x) {
@@ -72,8 +72,6 @@ public:
   void Resize(int m) { v_.resize(m > 0 ? size_t(m) : 0, 0.0); }
   // Copy of elements first..last into a 0-based array; last = -1 means up to n.
   TDAofNReal ToDA(int first = 1, int last = -1) const;
-  // Element i := w[i] for i = 1..w.n().
-  void Copiar(const TVectR& w);
   // Element i := a[i] + b[i] for i = 1..n().
   void Suma(const TVectR& a, const TVectR& b);
   // Elements k..n multiplied by x.

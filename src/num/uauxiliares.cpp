@@ -141,9 +141,7 @@ void PartirFechaHora(double t, long long& dias, long long& ms) {
 }
 
 std::string DosCifras(int v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02d", v);
-  return b;
+  return EnteroConCeros(v, 2);
 }
 
 bool EsSeparadorDe(char c, const std::string& separadores) {
@@ -322,10 +320,15 @@ std::string RealATexto(double x) {
   std::string cifras;
   int exponente;
   Descomponer(x, 17, negativo, cifras, exponente);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%c%c.%sE%c%03d", negativo ? '-' : ' ', cifras[0], cifras.c_str() + 1,
-                exponente < 0 ? '-' : '+', std::abs(exponente));
-  return buf;
+  std::string r;
+  r += negativo ? '-' : ' ';
+  r += cifras[0];
+  r += '.';
+  r.append(cifras, 1);
+  r += 'E';
+  r += exponente < 0 ? '-' : '+';
+  r += EnteroConCeros(std::abs(exponente), 3);
+  return r;
 }
 
 std::string RealATextoGeneral(double x, int digitos, int digitosExp) {
@@ -373,6 +376,27 @@ std::string RealATextoFijo(double x, int decimales, int ancho) {
 
 std::string EnteroATexto(long long i, int ancho) {
   return Rellenar(std::to_string(i), ancho);
+}
+
+std::string EnteroConCeros(long long i, int ancho) {
+  const bool negativo = i < 0;
+  // The magnitude as unsigned: the most negative value has no positive counterpart.
+  const unsigned long long m =
+      negativo ? 0ULL - static_cast<unsigned long long>(i) : static_cast<unsigned long long>(i);
+  std::string cifras = std::to_string(m);
+  const int digitos = ancho - (negativo ? 1 : 0);
+  if (static_cast<int>(cifras.size()) < digitos) cifras.insert(0, size_t(digitos) - cifras.size(), '0');
+  return negativo ? "-" + cifras : cifras;
+}
+
+std::string HexadecimalConCeros(unsigned long long i, int ancho) {
+  std::string r;
+  do {
+    r.insert(r.begin(), "0123456789ABCDEF"[i % 16]);
+    i /= 16;
+  } while (i != 0);
+  if (static_cast<int>(r.size()) < ancho) r.insert(0, size_t(ancho) - r.size(), '0');
+  return r;
 }
 
 // --- Text to numbers ---
@@ -515,9 +539,7 @@ std::string FormatearFechaHora(const std::string& formato, double t) {
       if (n <= 2)
         r += DosCifras(anio % 100);
       else {
-        char b[16];
-        std::snprintf(b, sizeof b, "%04d", anio);
-        r += b;
+        r += EnteroConCeros(anio, 4);
       }
       trasHora = false;
       break;
@@ -559,9 +581,7 @@ std::string FormatearFechaHora(const std::string& formato, double t) {
       trasHora = false;
       break;
     case 'z': {
-      char b[16];
-      std::snprintf(b, sizeof b, n >= 3 ? "%03d" : "%d", ms);
-      r += b;
+      r += n >= 3 ? EnteroConCeros(ms, 3) : std::to_string(ms);
       trasHora = false;
       break;
     }

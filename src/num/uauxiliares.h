@@ -55,6 +55,10 @@ std::string RealATextoGeneral(double x, int digitos = 15, int digitosExp = 0);
 std::string RealATextoFijo(double x, int decimales, int ancho = 0);
 // Integer right-aligned in `ancho` characters.
 std::string EnteroATexto(long long i, int ancho = 0);
+// Integer padded with leading zeros to `ancho` characters, the sign counted ("%0Nd": -5 to 3 is "-05").
+std::string EnteroConCeros(long long i, int ancho);
+// Upper-case hexadecimal digits padded with leading zeros to `ancho` characters ("%0NX").
+std::string HexadecimalConCeros(unsigned long long i, int ancho);
 
 // --- Text to numbers ---
 // Any standard number form (files). Raises Exception on a malformed number.

@@ -16,7 +16,10 @@ class TVectR;
 // Plain dynamic arrays, indexed from 0.
 using TDAofNReal = std::vector<double>;
 using TDAofNInt = std::vector<int>;
-using TDAofI = std::vector<int>;
 using TDAOfBoolean = std::vector<bool>;
 using TDAOfNRealPtr = std::vector<double*>;
-using TMatOfNReal = std::vector<TDAofNReal>;
+
+// Standard air density (kg/m³): the density the power curves, power-density bands and S-curves
+// refer to.
+inline constexpr double RHO_ESTANDAR = 1.225;
+inline constexpr double PI = 3.14159265358979323846;

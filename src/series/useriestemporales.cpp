@@ -266,10 +266,7 @@ std::string FechaCompacta(double dt) {
   int mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   if (mes <= 2) ++y;
 
-  char buf[32];
-  if (hora + minuto != 0)
-    std::snprintf(buf, sizeof buf, "%lld%02d%02d%02d%02d", y, mes, dia, hora, minuto);
-  else
-    std::snprintf(buf, sizeof buf, "%lld%02d%02d", y, mes, dia);
-  return buf;
+  std::string r = std::to_string(y) + EnteroConCeros(mes, 2) + EnteroConCeros(dia, 2);
+  if (hora + minuto != 0) r += EnteroConCeros(hora, 2) + EnteroConCeros(minuto, 2);
+  return r;
 }

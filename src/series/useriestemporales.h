@@ -26,6 +26,11 @@
 #include "num/xmatdefs.h"
 
 enum TIPO_SERIE { SALIDA = 0, ENTRADA = 1 };
+
+// Channel order of a farm's ten-minute series: channel c is series[c]. Speed (m/s), direction
+// (degrees), power (MW), temperature (°C), pressure (hPa), relative humidity (%), setpoint CGM (MW),
+// availability, and a ninth channel carried along.
+enum TCanalSerie : int { C_VEL = 0, C_DIR, C_PE, C_TEMP, C_PRE, C_HUM, C_CGM, C_DISP, C_EXTRA, N_CANALES };
 using TDAOfTipoSerie = std::vector<TIPO_SERIE>;
 
 class TSeriesDeDatos {

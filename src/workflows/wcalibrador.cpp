@@ -1,9 +1,9 @@
 #include "workflows/wcalibrador.h"
 
-#include <iostream>
-
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
+#include "informes/uinformes_me.h"
+#include "num/uconsola.h"
 
 TCalibradorConParque::TCalibradorConParque() = default;
 TCalibradorConParque::TCalibradorConParque(TCalibradorConParque&&) noexcept = default;
@@ -17,8 +17,9 @@ TCalibradorConParque CrearCalibradorDesdeArchivos(const std::string& archivoPmt,
                                                   std::string& archivoEscrito, bool conReportes) {
   TCalibradorConParque r;
   r.ModeloTeorico = TParque_ModeloTeorico::Create_LoadFromArchi(archivoPmt);
+  TInformesModeloEmpirico informes;
   r.Calibrador = TCalibradorParque::Create(*r.ModeloTeorico, archivoSeries, PorcentajeAjusteInf,
-                                           PorcentajeAjusteSup, conReportes);
+                                           PorcentajeAjusteSup, conReportes ? &informes : nullptr);
   archivoEscrito = archivoSalida.empty() ? ArchiCalibrador(r.ModeloTeorico->nid_central) : archivoSalida;
   r.Calibrador->SaveToFile(archivoEscrito);
   return r;
@@ -29,7 +30,9 @@ std::unique_ptr<TCalibradorParque> CrearCalibradorDeParque(TParque_ModeloTeorico
                                                            int PorcentajeAjusteInf, int PorcentajeAjusteSup,
                                                            const std::string& archivoSalida,
                                                            std::string& archivoEscrito) {
-  auto cal = TCalibradorParque::Create(parque, archivoSeries, PorcentajeAjusteInf, PorcentajeAjusteSup);
+  TInformesModeloEmpirico informes;
+  auto cal =
+      TCalibradorParque::Create(parque, archivoSeries, PorcentajeAjusteInf, PorcentajeAjusteSup, &informes);
   archivoEscrito = archivoSalida.empty() ? ArchiCalibrador(parque.nid_central) : archivoSalida;
   cal->SaveToFile(archivoEscrito);
   return cal;
@@ -57,8 +60,8 @@ TMatR CalibracionSimpleEthaMeteo(TCalibradorParque& calibrador) {
   calibrador.ModeloTeorico->meteo_etha = m;
   // The parameter references point into the station table just replaced.
   calibrador.TomarParametros();
-  std::cout << "Calibración de EthaMeteo de la Central " << calibrador.ModeloTeorico->nid_central
-            << " terminada." << std::endl;
+  TLineaConsola(true) << "Calibración de EthaMeteo de la Central " << calibrador.ModeloTeorico->nid_central
+                      << " terminada.\n";
   m.print();
   return m;
 }

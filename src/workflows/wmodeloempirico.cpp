@@ -2,12 +2,15 @@
 // and charts in the farm's working folder out.
 #include "workflows/wmodeloempirico.h"
 
+#include "informes/uinformes_me.h"
+
 std::unique_ptr<TParque_ModeloEmpirico> CrearModeloEmpirico(const TParque_ModeloTeorico& ModeloTeorico,
                                                             const std::string& archivoSeries,
                                                             int PorcentajeAjusteInf,
                                                             int PorcentajeAjusteSup) {
+  TInformesModeloEmpirico informes;
   return TParque_ModeloEmpirico::Create(ModeloTeorico, archivoSeries, PorcentajeAjusteInf,
-                                        PorcentajeAjusteSup, true);
+                                        PorcentajeAjusteSup, &informes);
 }
 
 TModeloEmpiricoConParque CrearModeloEmpiricoDesdeArchivos(const std::string& archivoPmt,

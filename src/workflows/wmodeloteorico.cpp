@@ -9,11 +9,11 @@ TResultadoSimulacionMT SimularVientoMT(TParque_ModeloTeorico& parque, double dir
 
 TResultadoSimulacionMT SimularVientoMT(TParque_ModeloTeorico& parque, double dir, double v, double limite) {
   TResultadoSimulacionMT r;
-  const double dp = DensidadPotencia(v, 1.225);
-  parque.Preparar(false, dir, dp, 1.225);
-  r.potencia = parque.ResolverMeteo(1.225, dp, limite, r.convergio, r.dp_meteo_modelo, r.dp_libre);
-  r.v_libre = VelocidadDeDensidad(r.dp_libre, 1.225);
-  r.v_meteo_modelo = VelocidadDeDensidad(parque.DpEnPunto(0, 0) * parque.etha_meteo_dir, 1.225);
+  const double dp = DensidadPotencia(v, RHO_ESTANDAR);
+  parque.Preparar(false, dir, dp, RHO_ESTANDAR);
+  r.potencia = parque.ResolverMeteo(RHO_ESTANDAR, dp, limite, r.convergio, r.dp_meteo_modelo, r.dp_libre);
+  r.v_libre = VelocidadDeDensidad(r.dp_libre, RHO_ESTANDAR);
+  r.v_meteo_modelo = VelocidadDeDensidad(parque.DpEnPunto(0, 0) * parque.etha_meteo_dir, RHO_ESTANDAR);
   r.molinos.reserve(parque.molinos.size());
   for (const TMolino& m : parque.molinos)
     r.molinos.push_back({m.nid, m.dp_media, m.potencia});
@@ -22,7 +22,7 @@ TResultadoSimulacionMT SimularVientoMT(TParque_ModeloTeorico& parque, double dir
 
 TResultadoVientoMT VientoParaPotenciaMT(TParque_ModeloTeorico& parque, double dir, double v, double P) {
   TResultadoVientoMT r;
-  parque.Preparar(false, dir, DensidadPotencia(v, 1.225), 1.225);
+  parque.Preparar(false, dir, DensidadPotencia(v, RHO_ESTANDAR), RHO_ESTANDAR);
   r.v = parque.VientoParaPotencia(P, r.dp_libre);
   r.excedeAutorizada = r.v < 0;
   return r;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "comun/parque_referencia.h"
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/matreal.h"
@@ -20,18 +21,12 @@ namespace fixture {
 // north-south, the station 500 m west of the south-west turbine, 50 MW, farm `nid`; a 25 m grid with a
 // 400 m margin. `columnasEtha` columns of station factors (one calibrated parameter per column).
 inline std::unique_ptr<TParque_ModeloTeorico> ParqueRapido(int nid = 61, int columnasEtha = 1) {
-  const double P[] = {0.02, 0.09, 0.2, 0.35, 0.55, 0.8, 1.1, 1.4, 1.7, 1.9, 2.0};
-  TVectR v(23), p(23);
-  for (int i = 1; i <= 23; ++i) {
-    v.pon_e(i, 2.0 + i);
-    p.pon_e(i, i <= 11 ? P[i - 1] : 2.0);
-  }
   auto parque = std::make_unique<TParque_ModeloTeorico>();
   parque->nid_central = nid;
   parque->nid_modelo = 3;
   parque->nombre = "Parque rapido";
   for (int k = 0; k < 25; ++k) {
-    TCurvaAerogen c(7, "2 MW 80 m", 80, v, p);
+    const TCurvaAerogen c = prueba::CurvaReferencia(7, "2 MW 80 m");
     const double x = 500.0 + 400.0 * (k % 5), y = 600.0 * (k / 5);
     TPosicion pos = TPosicion::Create_UTM(21, 'H', 560000 + x, 6180000 + y);
     pos.x = x;

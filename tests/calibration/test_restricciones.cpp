@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "calibration/ucalcrestriccionesoperativas.h"
+#include "comun/archivos_prueba.h"
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
@@ -101,12 +102,7 @@ TArchivoResultados LeerResultados(const std::string& archivo) {
   return r;
 }
 
-std::string LeerTodo(const std::string& archivo) {
-  std::ifstream f(archivo, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using prueba::LeerTodo;
 
 class Restricciones : public ::testing::Test {
 protected:

@@ -188,7 +188,7 @@ TEST(Calibrador, SavedAndReloadedCalibratorAnswersExactlyAsBefore) {
   const std::string sas = ArchivoEnCarpeta(CarpetaBasura(), "cal_62.sas");
   GenerarArchivoSeries(pg, sas);
   testing::internal::CaptureStdout();
-  auto cal = TCalibradorParque::Create(*parque, sas, 5, 95, false);
+  auto cal = TCalibradorParque::Create(*parque, sas, 5, 95);
   testing::internal::GetCapturedStdout();
   EXPECT_FALSE(cal->PoseeModeloTeorico());
   EXPECT_EQ(cal->ModeloTeorico, parque.get());

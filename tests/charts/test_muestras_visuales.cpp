@@ -11,7 +11,7 @@
 
 #include "charts/ugraficador.h"
 #include "charts/umapaparque.h"
-#include "parque_referencia.h"
+#include "comun/parque_referencia.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string CarpetaMuestras() {
 TEST(MuestrasVisuales, GraficoDeLineasConMarcadores) {
   const std::string carpeta = CarpetaMuestras();
   if (carpeta.empty()) GTEST_SKIP() << "AURVEND_IMAGENES_MUESTRA sin definir";
-  const TCurvaAerogen curva = prueba::CurvaReferencia();
+  const TCurvaAerogen curva = prueba::CurvaReferencia(1, "Ref 2 MW");
   TGrafico g("curvas", 2, 0);
   g.titulo = "Curva de potencia del aerogenerador y del parque sin estelas";
   g.ejeX.titulo = "Velocidad de viento [m/s]";
@@ -113,7 +113,7 @@ TEST(MuestrasVisuales, GraficoDeDispersionConDosEjes) {
 TEST(MuestrasVisuales, MapaDelParqueDeReferencia) {
   const std::string carpeta = CarpetaMuestras();
   if (carpeta.empty()) GTEST_SKIP() << "AURVEND_IMAGENES_MUESTRA sin definir";
-  auto p = prueba::ParqueReferencia();
+  auto p = prueba::ParqueReferenciaDeArchivo();
   prueba::SimularViento(*p, 270, 9);
   std::filesystem::create_directories(carpeta);
   GuardarMapaParque(*p, 978, 616, carpeta + "/mapa_parque_270.png");

@@ -10,8 +10,8 @@
 
 #include "charts/uescalacolores.h"
 #include "charts/ugraficador.h"
+#include "comun/parque_referencia.h"
 #include "num/uauxiliares.h"
-#include "parque_referencia.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ TEST_F(MapaParque, CampoFueraDeLaGrillaQuedaBlanco) {
 }
 
 TEST_F(MapaParque, EntornoDeUnMolino) {
-  auto p = prueba::ParqueReferencia();
+  auto p = prueba::ParqueReferenciaDeArchivo();
   prueba::SimularViento(*p, 270, 9);
   const QImage mapa = ImagenMapaParque(*p, 978, 616);
   const TMolino& m = p->molinos[0];

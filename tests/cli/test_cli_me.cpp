@@ -133,7 +133,7 @@ TEST(EstadisticasME, ChartsAreDrawnOnAnyPainter) {
   GenerarArchivoSeries(p, sas);
   auto mt = TParque_ModeloTeorico::CreateLoadFromFile(kPmt);
   testing::internal::CaptureStdout();
-  auto me = TParque_ModeloEmpirico::Create(*mt, sas, 5, 95, false);
+  auto me = TParque_ModeloEmpirico::Create(*mt, sas, 5, 95);
   testing::internal::GetCapturedStdout();
   AsegurarAplicacionGrafica();
   QImage vel(541, 325, QImage::Format_RGB32), dir(400, 300, QImage::Format_RGB32);

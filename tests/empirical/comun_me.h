@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "comun/parque_referencia.h"
 #include "farm/ucurvasaeros.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/matreal.h"
@@ -15,18 +16,12 @@
 // 400 m apart east-west and 600 m north-south, the station 500 m west of the south-west turbine,
 // authorised and nominal power 50 MW, farm 1.
 inline std::unique_ptr<TParque_ModeloTeorico> CrearParqueReferencia(int nMolinos = 25) {
-  const std::vector<double> P = {0.02, 0.09, 0.2, 0.35, 0.55, 0.8, 1.1, 1.4, 1.7, 1.9, 2.0};
-  TVectR v(23), p(23);
-  for (int i = 1; i <= 23; ++i) {
-    v.pon_e(i, 2 + i);
-    p.pon_e(i, i <= 11 ? P[i - 1] : 2.0);
-  }
   auto parque = std::make_unique<TParque_ModeloTeorico>();
   parque->nid_central = 1;
   parque->nombre = "Parque de referencia";
   for (int k = 0; k < nMolinos; ++k) {
-    TCurvaAerogen c(1, "2 MW 80 m", 80, v, p);
-    parque->molinos.emplace_back(100 + k, 1, 1, c, TPosicion(500 + 400 * (k % 5), 600 * (k / 5)));
+    parque->molinos.emplace_back(100 + k, 1, 1, prueba::CurvaReferencia(1, "2 MW 80 m"),
+                                 TPosicion(500 + 400 * (k % 5), 600 * (k / 5)));
   }
   parque->n_molinos = nMolinos;
   parque->potencia_nominal = 2.0 * nMolinos;
@@ -74,4 +69,27 @@ inline std::unique_ptr<TSeriesDeDatos> SerieDe(const std::vector<TMuestra>& m,
 inline double PotenciaS(double v, double alfa, double PMax) {
   const double L0 = std::log((PMax - 0.1) / 0.1);
   return PMax / (1 + std::exp(-alfa * (v - L0 / alfa)));
+}
+
+// A small deterministic generator for scattered samples.
+struct TAzar {
+  unsigned long long s = 12345;
+  double u() {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(s >> 11) / double(1ULL << 53);
+  }
+};
+
+inline const double kRho = DensidadAire(15, 1013, 50);
+
+// n samples around direction `ang` whose power at standard density follows an S-curve of slope
+// `alfa` through 0.1 MW at v = 0, inside the fit range (speeds 6 to 10 m/s).
+inline void AgregarSector(std::vector<TMuestra>& m, double ang, int n, double alfa, TAzar& az) {
+  const double PMax = ParqueReferencia().curva_parque->potencia_max;
+  for (int i = 0; i < n; ++i) {
+    const double v = 6 + 4 * az.u();
+    const double x = VelocidadDeDensidad(DensidadPotencia(v, kRho), 1.225);
+    TMuestra s{v, ang - 0.5 + az.u(), PotenciaS(x, alfa, PMax) * FactorDensidad(kRho)};
+    m.push_back(s);
+  }
 }

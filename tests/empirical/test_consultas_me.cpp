@@ -160,7 +160,7 @@ TEST(ConsultasME, LowBandsAreRepresentedByTheirLineAndHighBandsByTheirMean) {
     m.push_back({v, 180 + 0.01 * (i % 7), 2.5 * v + (i % 3 == 0 ? 3.0 : 0.0)});
   }
   testing::internal::CaptureStdout();
-  TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m), 5, 95, false);
+  TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m), 5, 95);
   testing::internal::GetCapturedStdout();
   const TClusterSector& cl = me.ClustersOrdenados[36];
   for (int b = 1; b <= 10; ++b) {

@@ -116,9 +116,3 @@ TEST(EsMuestraDiurna, SevenOClockIsDayAndEightPmIsNight) {
     EXPECT_FALSE(EsMuestraDiurna(t0 + (k + 120) * dt)) << dia;
   }
 }
-
-TEST(NombreGraficoSector, AngleTimesHundredPassAndAlfaFilt) {
-  EXPECT_EQ(NombreGraficoSector(5, 1, 0), "500_1_0.jpg");
-  EXPECT_EQ(NombreGraficoSector(355, 2, 0), "35500_2_0.jpg");
-  EXPECT_EQ(NombreGraficoSector(0, 1, 0), "0_1_0.jpg");
-}

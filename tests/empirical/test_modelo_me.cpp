@@ -13,40 +13,17 @@
 #include "generador/generador_series.h"
 #include "num/fddp.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "num/utexto_archivos.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A small deterministic generator for scattered samples.
-struct TAzar {
-  unsigned long long s = 12345;
-  double u() {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return double(s >> 11) / double(1ULL << 53);
-  }
-};
-
-const double kRho = DensidadAire(15, 1013, 50);
-
-// n samples around direction `ang` whose power at standard density follows an S-curve of slope
-// `alfa` through 0.1 MW at v = 0, inside the fit range (speeds 6 to 10 m/s).
-void AgregarSector(std::vector<TMuestra>& m, double ang, int n, double alfa, TAzar& az) {
-  const double PMax = ParqueReferencia().curva_parque->potencia_max;
-  for (int i = 0; i < n; ++i) {
-    const double v = 6 + 4 * az.u();
-    const double x = VelocidadDeDensidad(DensidadPotencia(v, kRho), 1.225);
-    TMuestra s{v, ang - 0.5 + az.u(), PotenciaS(x, alfa, PMax) * FactorDensidad(kRho)};
-    m.push_back(s);
-  }
-}
-
-std::unique_ptr<TParque_ModeloEmpirico> Construir(const std::vector<TMuestra>& m, int inf = 5, int sup = 95,
-                                                  bool reportes = false) {
+std::unique_ptr<TParque_ModeloEmpirico> Construir(const std::vector<TMuestra>& m, int inf = 5, int sup = 95) {
   testing::internal::CaptureStdout();
   try {
-    auto me = std::make_unique<TParque_ModeloEmpirico>(ParqueReferencia(), SerieDe(m), inf, sup, reportes);
+    auto me = std::make_unique<TParque_ModeloEmpirico>(ParqueReferencia(), SerieDe(m), inf, sup);
     testing::internal::GetCapturedStdout();
     return me;
   } catch (...) {
@@ -78,13 +55,13 @@ TEST(ModeloEmpirico, PeriodWithinOneSecondOfTenMinutesIsAccepted) {
   AgregarSector(m, 90, 30, 0.6, az);
   for (double h : {0.1666, 0.1665}) {
     testing::internal::CaptureStdout();
-    TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m, h), 5, 95, false);
+    TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m, h), 5, 95);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(me.dtEntreMuestras_dias, 1.0 / 144.0) << h;
     EXPECT_EQ(me.Tiempo.e(3), me.dtPrimeraMuestra + 2 * (1.0 / 144.0));
   }
   try {
-    TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m, 0.166), 5, 95, false);
+    TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m, 0.166), 5, 95);
     FAIL() << "0.166 h accepted";
   } catch (const Exception& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -100,7 +77,7 @@ TEST(ModeloEmpirico, FewerThanNineSeriesNamesTheFileAndTheCount) {
   const std::string archivo = CarpetaBasura() + "/ocho_series.sas";
   EscribirArchivoSeries(*SerieDe(m, 1.0 / 6.0, 8), archivo);
   try {
-    TParque_ModeloEmpirico me(ParqueReferencia(), archivo, 5, 95, false);
+    TParque_ModeloEmpirico me(ParqueReferencia(), archivo, 5, 95);
     FAIL() << "accepted";
   } catch (const Exception& e) {
     const std::string msg = e.what();
@@ -236,7 +213,7 @@ TEST(ModeloEmpirico, WrittenAndReadBackAnswersEveryQuestionExactly) {
   p.semilla = 7;
   TSerieGenerada g = GenerarSerie(p);
   testing::internal::CaptureStdout();
-  TParque_ModeloEmpirico me(ParqueReferencia(), std::move(g.datos), 5, 95, false);
+  TParque_ModeloEmpirico me(ParqueReferencia(), std::move(g.datos), 5, 95);
   testing::internal::GetCapturedStdout();
   const std::string archivo = CarpetaBasura() + "/modelo_me.txt";
   {
@@ -272,64 +249,6 @@ TEST(ModeloEmpirico, WrittenAndReadBackAnswersEveryQuestionExactly) {
   }
 }
 
-TEST(ModeloEmpirico, ReportsAndChartsGoToTheFarmFolder) {
-  const std::string carpeta = CarpetaCentral(ParqueReferencia().nid_central);
-  fs::remove_all(carpeta);
-  fs::remove_all(CarpetaBasura() + "/curva_s.xlt");
-  fs::remove_all(NombreCarpetaBase() + "/basura"); // the scratch table's folder is created again
-  TAzar az;
-  std::vector<TMuestra> m;
-  AgregarSector(m, 5, 80, 0.6, az);   // sector 2
-  AgregarSector(m, 355, 80, 0.7, az); // sector 72
-  AgregarSector(m, 90, 3, 0.6, az);   // sector 19: too few points for a chart
-  for (auto& x : m)
-    x.pe += 0.5 * az.u();
-  testing::internal::CaptureStdout();
-  TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m), 5, 95, true);
-  const std::string salida = testing::internal::GetCapturedStdout();
-
-  for (const char* f : {"500_1_0.jpg", "500_2_0.jpg", "35500_1_0.jpg", "35500_2_0.jpg",
-                        "muestras_filtrados_plano_pe_vel_0.jpg", "muestras_filtrados_plano_dir_vel_0.jpg"})
-    EXPECT_GT(fs::file_size(carpeta + "/" + f), 1000u) << f;
-  EXPECT_FALSE(fs::exists(carpeta + "/9000_1_0.jpg"));
-  EXPECT_FALSE(fs::exists(carpeta + "/9000_2_0.jpg"));
-  EXPECT_TRUE(fs::exists(NombreCarpetaBase() + "/basura/curva_s.xlt"));
-
-  auto lineas = [](const std::string& archivo) {
-    std::ifstream f(archivo);
-    std::vector<std::string> v;
-    for (std::string l; std::getline(f, l);)
-      v.push_back(l);
-    return v;
-  };
-  const auto sf = lineas(carpeta + "/series_filtradas.xlt");
-  ASSERT_EQ(sf.size(), m.size() + 1);
-  EXPECT_EQ(sf[0], "dt\tVel[m/s]\tAng[°]\tPE[MW]\tTemp[°C]\tPre[hPA]\tHumRel[%]\tCGM[MW]\tfDisp[p.u.]\t"
-                   "Filt_Huecos\tFilt_Coherencia\tFilt_Disponibilidad\tFilt_CGM\tFiltro_Distancia\r");
-  EXPECT_EQ(sf[1].substr(0, FechaHoraATexto(me.dtPrimeraMuestra).size() + 1),
-            FechaHoraATexto(me.dtPrimeraMuestra) + "\t");
-  const auto cs = lineas(carpeta + "/curvas_s_.xlt");
-  ASSERT_EQ(cs.size(), 73u);
-  EXPECT_EQ(cs[0], "ang\talfa\tvm\terrc2\tcntMuestras\tMT_alfa\tMT_vm\r");
-  EXPECT_EQ(cs[2].substr(0, 25), RealATexto(5) + "\t");
-  const auto cc = lineas(carpeta + "/curvas_s_completadas_.xlt");
-  ASSERT_EQ(cc.size(), 73u);
-  EXPECT_EQ(cc[0], "ang\talfa_completo\tvm_completo\r");
-
-  // The console lines of the construction, in order, ending with the fit error.
-  const char* enOrden[] = {"Filtrado de huecos: ",   "Filtro CGM < PAut*0.99: ", "cnt_iter: 0, epsilon: ",
-                           "cnt_iter: 0, epsilon: ", "cnt_iter: 0, epsilon: ",   "cnt_iter: 0, epsilon: ",
-                           "Fin err2CurvasS: "};
-  size_t pos = 0;
-  for (const char* t : enOrden) {
-    const size_t q = salida.find(t, pos);
-    ASSERT_NE(q, std::string::npos) << t;
-    pos = q + 1;
-  }
-  EXPECT_EQ(salida.substr(salida.rfind("Fin err2CurvasS: ")),
-            "Fin err2CurvasS: " + RealATexto(me.errc2.Norma()) + " AlfaFilt: " + RealATexto(0) + "\n");
-}
-
 TEST(ModeloEmpirico, FiltersFindTheDefectsInjectedInAGeneratedSeries) {
   TParametrosGenerador p;
   p.nDias = 120;
@@ -337,7 +256,7 @@ TEST(ModeloEmpirico, FiltersFindTheDefectsInjectedInAGeneratedSeries) {
   TSerieGenerada g = GenerarSerie(p);
   const std::vector<std::uint8_t> marcas = g.marcas;
   testing::internal::CaptureStdout();
-  TParque_ModeloEmpirico me(ParqueReferencia(), std::move(g.datos), 5, 95, false);
+  TParque_ModeloEmpirico me(ParqueReferencia(), std::move(g.datos), 5, 95);
   const std::string salida = testing::internal::GetCapturedStdout();
   EXPECT_NE(salida.find("WARNING!!!: max_fd: 100 Asumo que es porcentaje"), std::string::npos);
   int huecos = 0, restringidas = 0, indisponibles = 0, atipicas = 0, atipicasMarcadas = 0;
@@ -371,4 +290,30 @@ TEST(ModeloEmpirico, FiltersFindTheDefectsInjectedInAGeneratedSeries) {
     ajustados += me.cntMuestras.e(s) > 50;
   EXPECT_GT(ajustados, 36);
   EXPECT_GT(Contar(me.Filtro_Distancia), 0);
+}
+
+TEST(ModeloEmpirico, ConstructionReportsSectorProgressOfBothPassesThroughTheSink) {
+  struct TRegistro : TConsolaEnTexto {
+    std::vector<std::string> eventos;
+    void Progreso(std::string_view etiqueta, long long paso, long long total) override {
+      eventos.push_back(std::string(etiqueta) + " " + std::to_string(paso) + "/" + std::to_string(total));
+    }
+  } registro;
+  TAzar az;
+  std::vector<TMuestra> m;
+  AgregarSector(m, 5, 80, 0.6, az);
+  testing::internal::CaptureStdout();
+  {
+    TConsolaInstalada instalada(registro);
+    TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m), 5, 95);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // every console line went to the sink
+  ASSERT_EQ(registro.eventos.size(), 144u);
+  EXPECT_EQ(registro.eventos[0], "Modelo empírico: sectores, primera pasada 1/72");
+  EXPECT_EQ(registro.eventos[71], "Modelo empírico: sectores, primera pasada 72/72");
+  EXPECT_EQ(registro.eventos[72], "Modelo empírico: sectores, segunda pasada 1/72");
+  EXPECT_EQ(registro.eventos[143], "Modelo empírico: sectores, segunda pasada 72/72");
+  const std::string texto = registro.Texto();
+  EXPECT_EQ(texto.rfind("Filtrado de huecos: ", 0), 0u);
+  EXPECT_NE(texto.find("Fin err2CurvasS: "), std::string::npos);
 }

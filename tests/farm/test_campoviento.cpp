@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "farm/parque_referencia.h"
+#include "comun/parque_referencia.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 
@@ -16,7 +16,7 @@ std::unique_ptr<TParque_ModeloTeorico> ParNorteSur() {
   auto p = std::make_unique<TParque_ModeloTeorico>();
   p->potencia_autorizada_mw = 4;
   p->potencia_nominal = 4;
-  const TCurvaAerogen c = CurvaReferencia2MW();
+  const TCurvaAerogen c = prueba::CurvaReferencia();
   p->molinos.emplace_back(1, 7, 1, c, TPosicion(0, 1000));
   p->molinos.emplace_back(2, 7, 1, c, TPosicion(0, 1600));
   p->Inicializar();
@@ -74,7 +74,7 @@ TEST(Potencia, TopeDePotenciaAutorizada) {
   // the net power stays above the cap and after 11 passes the result is the cap itself.
   const double dp = DensidadPotencia(14, 1.225);
   for (double cap : {30.0, 44.0}) {
-    auto p = ParqueReferencia();
+    auto p = prueba::ParqueReferencia();
     p->potencia_autorizada_mw = cap;
     p->Preparar(true, 270, dp, 1.225);
     const long long antes = p->nPasadas;
@@ -83,7 +83,7 @@ TEST(Potencia, TopeDePotenciaAutorizada) {
     EXPECT_LT(SumaPotencias(*p), 46.0);
   }
   // The limit argument caps as the authorised power does; without a cap one pass is enough.
-  auto p = ParqueReferencia();
+  auto p = prueba::ParqueReferencia();
   p->Preparar(true, 270, dp, 1.225);
   EXPECT_EQ(p->Simular(1.225, dp, 12.5), 12.5);
   const long long antes = p->nPasadas;
@@ -96,7 +96,7 @@ TEST(Potencia, TopeDePotenciaAutorizada) {
 }
 
 TEST(Potencia, SinPerdidasEsLaSumaDeLosMolinos) {
-  auto p = ParqueReferencia();
+  auto p = prueba::ParqueReferencia();
   p->factor_perdidas = 0;
   const double dp = DensidadPotencia(9, 1.225);
   p->Preparar(false, 45, dp, 1.225);
@@ -107,7 +107,7 @@ TEST(Potencia, SinPerdidasEsLaSumaDeLosMolinos) {
 }
 
 TEST(ResolverMeteo, EstacionAguasArribaConvergeEnLaPrimeraSimulacion) {
-  auto p = ParqueReferencia(); // station 500 m west of the farm: upstream for a west wind
+  auto p = prueba::ParqueReferencia(); // station 500 m west of the farm: upstream for a west wind
   const double dp = DensidadPotencia(9, 1.225);
   p->Preparar(false, 270, dp, 1.225);
   EXPECT_EQ(p->etha_meteo_dir, 1.0);
@@ -120,7 +120,7 @@ TEST(ResolverMeteo, EstacionAguasArribaConvergeEnLaPrimeraSimulacion) {
 }
 
 TEST(ResolverMeteo, DensidadNulaDevuelveCeroSinConverger) {
-  auto p = ParqueReferencia();
+  auto p = prueba::ParqueReferencia();
   p->Preparar(false, 0, 0, 1.225);
   bool conv = true;
   double dmet = -1, libre = -1;
@@ -131,7 +131,7 @@ TEST(ResolverMeteo, DensidadNulaDevuelveCeroSinConverger) {
 }
 
 TEST(VientoParaPotencia, EnYSobreLaPotenciaAutorizada) {
-  auto p = ParqueReferencia();
+  auto p = prueba::ParqueReferencia();
   p->Preparar(false, 90, DensidadPotencia(9, 1.225), 1.225);
   double libre = -7;
   EXPECT_EQ(p->VientoParaPotencia(std::nextafter(50.0, 100.0), libre), -11.0);
@@ -167,7 +167,7 @@ TEST(FactorEstela, UnRotorQueTomaMasQueElVientoQuedaEnLaCotaInferior) {
 }
 
 TEST(DpEnPunto, FueraDeLaGrillaOAntesDeCalcularEsCero) {
-  auto p = ParqueReferencia();
+  auto p = prueba::ParqueReferencia();
   EXPECT_EQ(p->DpEnPunto(0, 0), 0.0);
   const double dp = DensidadPotencia(9, 1.225);
   p->Preparar(false, 0, dp, 1.225);
@@ -179,7 +179,7 @@ TEST(DpEnPunto, FueraDeLaGrillaOAntesDeCalcularEsCero) {
 }
 
 TEST(Preparar, ReutilizaLaGrillaYDaLosMismosResultados) {
-  auto p = ParqueReferencia();
+  auto p = prueba::ParqueReferencia();
   const double dp = DensidadPotencia(9, 1.225);
   p->Preparar(false, 45, dp, 1.225);
   const double P45 = p->ResolverMeteo(1.225, dp, 50);
@@ -187,7 +187,7 @@ TEST(Preparar, ReutilizaLaGrillaYDaLosMismosResultados) {
   p->ResolverMeteo(1.225, dp, 50);
   p->Preparar(false, 45, dp, 1.225);
   EXPECT_EQ(p->ResolverMeteo(1.225, dp, 50), P45);
-  auto q = ParqueReferencia();
+  auto q = prueba::ParqueReferencia();
   q->Preparar(false, 45, dp, 1.225);
   EXPECT_EQ(q->ResolverMeteo(1.225, dp, 50), P45);
 }
@@ -197,7 +197,7 @@ TEST(Preparar, ReutilizaLaGrillaYDaLosMismosResultados) {
 namespace {
 
 TEST(Preparar, FactorDeEstacionDeLaTabla) {
-  auto p = ParqueReferencia();
+  auto p = prueba::ParqueReferencia();
   p->meteo_etha = TMatR(72, 2); // columns: 3 and 4 m/s
   for (int k = 1; k <= 72; ++k) {
     p->meteo_etha.pon_e(k, 1, 1 + 0.01 * k);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "farm/parque_referencia.h"
+#include "comun/parque_referencia.h"
 #include "farm/ucurvasaeros.h"
 
 namespace {
@@ -17,7 +17,7 @@ TVectR Vec(std::initializer_list<double> xs) {
 }
 
 TEST(CurvaAerogen, ValoresDerivadosDeLaCurvaDeReferencia) {
-  const TCurvaAerogen c = CurvaReferencia2MW();
+  const TCurvaAerogen c = prueba::CurvaReferencia();
   EXPECT_EQ(c.n_puntos, 23);
   EXPECT_EQ(c.potencia_max, 2.0);
   EXPECT_EQ(c.i_nominal, 11); // 2.0 MW first reached at 13 m/s
@@ -39,7 +39,7 @@ TEST(CurvaAerogen, ValoresDerivadosDeLaCurvaDeReferencia) {
 }
 
 TEST(CurvaAerogen, PotenciaDeDpEnBordesYEntrePuntos) {
-  const TCurvaAerogen c = CurvaReferencia2MW();
+  const TCurvaAerogen c = prueba::CurvaReferencia();
   const double d5 = c.curva_dp.e(5), d6 = c.curva_dp.e(6);
   const struct {
     double dp, P;
@@ -84,7 +84,7 @@ TEST(CurvaAerogen, UnSoloPuntoEnElRangoNoConstruyeLaCurva) {
 }
 
 TEST(CurvaAerogen, SumaDeDosCurvasIgualesDuplicaLasPotencias) {
-  const TCurvaAerogen uno = CurvaReferencia2MW();
+  const TCurvaAerogen uno = prueba::CurvaReferencia();
   TCurvaAerogen suma = TCurvaAerogen::Create_Copia(uno);
   suma.SumarCurvas({&uno});
   for (int i = 1; i <= uno.n_puntos; ++i)

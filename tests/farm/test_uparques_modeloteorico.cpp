@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "farm/parque_referencia.h"
+#include "comun/archivos_prueba.h"
+#include "comun/parque_referencia.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/utexto_archivos.h"
 
@@ -17,23 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Carpeta() {
-  const char* b = std::getenv("AURVEND_BASE");
-  const std::string c = std::string(b ? b : "/tmp/aurvend_test_farm") + "/pmt";
-  fs::create_directories(c);
-  return c;
+  return prueba::CarpetaDePrueba("pmt");
 }
 
-std::string LeerTodo(const std::string& archivo) {
-  std::ifstream f(archivo, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void EscribirTodo(const std::string& archivo, const std::string& texto) {
-  std::ofstream f(archivo, std::ios::binary | std::ios::trunc);
-  f << texto;
-}
+using prueba::EscribirTodo;
+using prueba::LeerTodo;
 
 std::vector<std::string> Lineas(const std::string& texto) {
   std::vector<std::string> v;
@@ -105,7 +94,7 @@ void ExpectMismoModeloGuardado(const TParque_ModeloTeorico& a, const TParque_Mod
 // A model with values away from the defaults: 3-column station table, blank band letters, values
 // the file does not hold (nro, meteo_cota, working state) set.
 std::unique_ptr<TParque_ModeloTeorico> ModeloDePrueba() {
-  auto p = ParqueReferencia();
+  auto p = prueba::ParqueReferencia();
   p->nombre = "Prueba ñandú";
   p->n_sectores_dir = 36;
   p->alfa_terreno = 0.123456789012345678;
@@ -133,9 +122,9 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDePrueba() {
 }
 
 TEST(ArchivoPmt, ElParqueDeReferenciaEsElDelArchivo) {
-  auto ref = ParqueReferencia();
-  if (std::getenv("AURVEND_REGENERAR_FIXTURES")) ref->SaveToArchi(ArchivoParqueReferencia());
-  auto leido = TParque_ModeloTeorico::Create_LoadFromArchi(ArchivoParqueReferencia());
+  auto ref = prueba::ParqueReferencia();
+  if (std::getenv("AURVEND_REGENERAR_FIXTURES")) ref->SaveToArchi(prueba::ArchivoParqueReferencia());
+  auto leido = TParque_ModeloTeorico::Create_LoadFromArchi(prueba::ArchivoParqueReferencia());
   ExpectMismoModeloGuardado(*ref, *leido);
   EXPECT_EQ(leido->n_molinos, 25);
   EXPECT_EQ(leido->curva_parque->potencia_max, 50.0);
@@ -215,7 +204,7 @@ TEST(ArchivoPmt, VersionesAnteriores) {
 
 TEST(ArchivoPmt, ArchivoMalFormadoNombraArchivoYLinea) {
   const std::string archivo = Carpeta() + "/ref.pmt";
-  ParqueReferencia()->SaveToArchi(archivo);
+  prueba::ParqueReferencia()->SaveToArchi(archivo);
   const std::vector<std::string> buenas = Lineas(LeerTodo(archivo));
   const struct {
     size_t linea; // 1-based
@@ -287,7 +276,7 @@ TEST(Inicializar, PotenciaAutorizadaMinimaYParqueSinMolinos) {
 }
 
 TEST(Inicializar, CurvaDeUnSoloMolinoEsLaDelMolino) {
-  auto p = ParqueReferencia();
+  auto p = prueba::ParqueReferencia();
   p->molinos.erase(p->molinos.begin() + 1, p->molinos.end());
   p->Inicializar();
   const TCurvaAerogen &c = *p->curva_parque, &m = p->molinos[0].curva;
@@ -312,7 +301,7 @@ TEST(ParametrosCalibrables, UnoPorColumnaDeMeteoEthaYFactorDePerdidas) {
 }
 
 TEST(Copia, LaCopiaEsIndependienteYCalculaIgual) {
-  auto p = ParqueReferencia();
+  auto p = prueba::ParqueReferencia();
   p->Preparar(false, 45, 0.0004, 1.225);
   p->ResolverMeteo(1.225, 0.0004, 50);
   auto q = p->Create_Copia();
@@ -323,7 +312,7 @@ TEST(Copia, LaCopiaEsIndependienteYCalculaIgual) {
   q->ResolverMeteo(1.225, 0.0006, 50);
   EXPECT_EQ(p->molinos[0].curva.curva_P.e(5), 0.55);
   EXPECT_EQ(p->factor_perdidas, 0.035);
-  auto r = ParqueReferencia();
+  auto r = prueba::ParqueReferencia();
   r->Preparar(false, 45, 0.0004, 1.225);
   const double Pr = r->ResolverMeteo(1.225, 0.0004, 50);
   EXPECT_EQ(p->Create_Copia()->ResolverMeteo(1.225, 0.0004, 50), Pr);

@@ -1,4 +1,5 @@
 // Text files: line ends, line numbers in messages, and the all-or-nothing writer.
+#include "comun/archivos_prueba.h"
 #include "num/utexto_archivos.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,7 @@ fs::path Carpeta(const std::string& nombre) {
 }
 
 std::string Contenido(const fs::path& p) {
-  std::ifstream is(p, std::ios::binary);
-  std::ostringstream os;
-  os << is.rdbuf();
-  return os.str();
+  return prueba::LeerTodo(p.string());
 }
 
 std::string MensajeDe(const std::function<void()>& f) {

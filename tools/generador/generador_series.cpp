@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kMuestrasDia = 144;
 
 // The generator's own random stream: mt19937_64 integers turned into uniforms and normals by hand.
@@ -104,9 +103,9 @@ double Envolver360(double a) {
   return x;
 }
 
-// The reference turbine: 2 MW, 3 to 25 m/s.
+// The reference turbine's power at speed v (linear between the whole speeds of its curve).
 double PotenciaMolinoReferencia(double v) {
-  static const double P[] = {0.02, 0.09, 0.2, 0.35, 0.55, 0.8, 1.1, 1.4, 1.7, 1.9, 2.0}; // 3..13 m/s
+  const double* P = POTENCIAS_MOLINO_REFERENCIA;
   if (v < 3 || v > 25) return 0;
   if (v >= 13) return 2.0;
   int i = static_cast<int>(v) - 3;
@@ -119,7 +118,6 @@ struct TEvento {
 };
 
 // Channels of the container, 0-based.
-enum { C_VEL, C_DIR, C_PE, C_TEMP, C_PRE, C_HUM, C_CGM, C_DISP, C_EXTRA, N_CANALES };
 
 } // namespace
 
@@ -155,7 +153,7 @@ TCurvaParqueDireccional CurvaParqueReferencia() {
   const double perdidas = 0.035; // electrical and availability-independent losses of the farm
   std::vector<double> tabla(nDir * nV);
   for (int i = 0; i < nDir; ++i) {
-    double th = i * 5.0 * kPi / 180;
+    double th = i * 5.0 * PI / 180;
     double s = std::fabs(std::sin(th)), c = std::fabs(std::cos(th));
     double deficit = 0.02 + 0.07 * std::pow(s, 8) + 0.045 * std::pow(c, 8);
     for (int j = 0; j < nV; ++j) {
@@ -173,9 +171,10 @@ TCurvaParqueDireccional CurvaParqueDesdeModelo(TParque_ModeloTeorico& modelo, in
   for (int i = 0; i < nDir; ++i) {
     double dir = i * (360.0 / nDir);
     for (int j = 1; j < nV; ++j) {
-      double dp = DensidadPotencia(j * dv, 1.225);
-      modelo.Preparar(false, dir, dp, 1.225);
-      tabla[static_cast<size_t>(i) * nV + j] = modelo.ResolverMeteo(1.225, dp, modelo.potencia_autorizada_mw);
+      double dp = DensidadPotencia(j * dv, RHO_ESTANDAR);
+      modelo.Preparar(false, dir, dp, RHO_ESTANDAR);
+      tabla[static_cast<size_t>(i) * nV + j] =
+          modelo.ResolverMeteo(RHO_ESTANDAR, dp, modelo.potencia_autorizada_mw);
     }
     std::cout << "Curva del parque: dirección " << RealATextoGeneral(dir) << " (" << i + 1 << " de " << nDir
               << ")" << std::endl;
@@ -237,8 +236,8 @@ TSerieGenerada GenerarSerie(const TParametrosGenerador& p) {
   for (int i = 0; i < N; ++i) {
     double dias = diaInicial + static_cast<double>(i) / kMuestrasDia;
     double hora = (i % kMuestrasDia) / 6.0;
-    double estacion = std::cos(2 * kPi * (dias - 15) / 365.25); // 1 in mid-winter
-    double diurno = std::sin(2 * kPi * (hora - 9) / 24);        // peak in mid-afternoon
+    double estacion = std::cos(2 * PI * (dias - 15) / 365.25); // 1 in mid-winter
+    double diurno = std::sin(2 * PI * (hora - 9) / 24);        // peak in mid-afternoon
 
     double g = 0.95 * zLento.Paso(r) + 0.312 * zRapido.Paso(r);
     double u = 0.5 * std::erfc(-g / std::sqrt(2.0));
@@ -252,7 +251,7 @@ TSerieGenerada GenerarSerie(const TParametrosGenerador& p) {
     double dispersion = regimenes[regimen].dispersion * (1 + 2.0 / (1 + v));
     double dir = Envolver360(centro + dispersion * zDir.Paso(r) + 2 * r.Normal());
 
-    double T = 14 - 8 * std::cos(2 * kPi * (dias - 20) / 365.25) + 4 * diurno + 2.5 * zTemp.Paso(r);
+    double T = 14 - 8 * std::cos(2 * PI * (dias - 20) / 365.25) + 4 * diurno + 2.5 * zTemp.Paso(r);
     double pre = 1008 + 8 * zPre.Paso(r) - 0.35 * (v - p.velocidadMedia);
     double hum = std::clamp(70 - 2.2 * (4 * diurno) + 12 * zHum.Paso(r), 12.0, 100.0);
 
@@ -310,7 +309,7 @@ TSerieGenerada GenerarSerie(const TParametrosGenerador& p) {
   zPot.Iniciar(r);
   for (int i = 0; i < N; ++i) {
     double v = c[C_VEL][i];
-    double ve = v * std::cbrt(rho[i] / 1.225);
+    double ve = v * std::cbrt(rho[i] / RHO_ESTANDAR);
     double P = curva->Potencia(c[C_DIR][i], ve);
     double ruidoRel = 0.025 * zPot.Paso(r), ruidoAbs = 0.04 * r.Normal();
     double consumo = -0.03 + 0.01 * r.Uniforme(); // auxiliary consumption in calm wind
@@ -552,4 +551,13 @@ void ImprimirResumen(const TSerieGenerada& g, std::ostream& os) {
       cuenta += (g.marcas[k] >> b) & 1;
     os << nombres[b] << ": " << cuenta << "\n";
   }
+}
+
+TCurvaAerogen CurvaMolinoReferencia(int nid, const std::string& modelo, double diametro) {
+  TVectR v(23), p(23);
+  for (int i = 1; i <= 23; ++i) {
+    v.pon_e(i, 2 + i); // 3 … 25 m/s
+    p.pon_e(i, i <= 11 ? POTENCIAS_MOLINO_REFERENCIA[i - 1] : 2.0);
+  }
+  return TCurvaAerogen(nid, modelo, diametro, v, p);
 }

@@ -42,6 +42,16 @@ private:
   std::vector<double> tabla_;
 };
 
+class TCurvaAerogen;
+
+// The reference turbine: 2 MW, 80 m rotor, working from 3 to 25 m/s. Its powers (MW) at 3, 4, …, 13 m/s;
+// 2 MW from 13 up to 25 m/s.
+inline constexpr double POTENCIAS_MOLINO_REFERENCIA[11] = {0.02, 0.09, 0.2, 0.35, 0.55, 0.8,
+                                                           1.1,  1.4,  1.7, 1.9,  2.0};
+// The reference turbine's curve as a farm model holds it (23 points, 3 … 25 m/s), with the given
+// curve identifier, model name and rotor diameter (m).
+TCurvaAerogen CurvaMolinoReferencia(int nid, const std::string& modelo, double diametro = 80);
+
 // The reference farm's curve approximated without the wake grid: 25 turbines of 2 MW (80 m rotor,
 // 3 to 25 m/s) in 5 rows of 5, 400 m apart east-west and 600 m north-south, with a wake loss that
 // depends on the direction (largest along the rows, wind from east or west, smallest diagonally)

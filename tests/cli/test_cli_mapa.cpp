@@ -3,12 +3,11 @@
 
 #include <QImageReader>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "charts/ugraficador.h"
+#include "ejecutar_cli.h"
 
 namespace {
 
@@ -20,15 +19,8 @@ struct TSalida {
 };
 
 TSalida Ejecutar(const std::string& argumentos) {
-  TSalida s{-1, ""};
-  FILE* f = popen((std::string(AURVEND_CLI_PATH) + " " + argumentos + " 2>&1").c_str(), "r");
-  if (f == nullptr) return s;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, f) != nullptr)
-    s.texto += buf;
-  const int st = pclose(f);
-  s.estado = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return s;
+  const cli_prueba::TSalidaCli r = cli_prueba::EjecutarCli(argumentos);
+  return {r.estado, r.salida + r.error};
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "charts/ugraficador.h"
-#include "empirical/uparques_modeloempirico.h"
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
+#include "informes/uinformes_me.h"
 #include "num/uauxiliares.h"
 
 namespace {
@@ -35,10 +35,10 @@ std::string SufijoAlfaFilt(double AlfaFilt) {
 
 } // namespace
 
-void TParque_ModeloEmpirico::GraficarFiltrados() const {
+void GraficarFiltrados(const TParque_ModeloEmpirico& me) {
   AsegurarAplicacionGrafica();
-  const double PAut = ModeloTeorico->potencia_autorizada_mw;
-  const std::string carpeta = Carpeta();
+  const double PAut = me.ModeloTeorico->potencia_autorizada_mw;
+  const std::string carpeta = CarpetaInformesME(me);
 
   struct TPar {
     const TDAOfBoolean* flags;
@@ -49,14 +49,14 @@ void TParque_ModeloEmpirico::GraficarFiltrados() const {
   };
   const TPar pares[] = {
       {nullptr, "vel", "PE", "vel", "Dir", ColorRGB(0, 128, 0), TM_Cuadro, 2},
-      {&Filt_Coherencia, "vel_filtrados_por_coherencia", "PE_filtrados_por_Coherencia",
+      {&me.Filt_Coherencia, "vel_filtrados_por_coherencia", "PE_filtrados_por_Coherencia",
        "vel_filtrados_por_coherencia_", "Dir_filtrados_por_Coherencia", ColorRGB(255, 0, 255), TM_Rombo, 4},
-      {&Filt_CGM, "vel_filtrados_por_cgm", "PE_filtrados_por_cgm", "vel_filtrados_por_cgm",
+      {&me.Filt_CGM, "vel_filtrados_por_cgm", "PE_filtrados_por_cgm", "vel_filtrados_por_cgm",
        "Dir_filtrados_por_cgm", ColorRGB(255, 0, 0), TM_Rombo, 4},
-      {&Filt_Disponibilidad, "vel_filtrados_por_disp", "PE_filtrados_por_disp",
+      {&me.Filt_Disponibilidad, "vel_filtrados_por_disp", "PE_filtrados_por_disp",
        "vel_filtrados_por_disponibilidad", "Dir_filtrados_por_disponibilidad", ColorRGB(0, 0, 255), TM_Rombo,
        4},
-      {&Filtro_Distancia, "vel_filtrados_por_dist", "PE_filtrados_por_dist", "vel_filtrados_por_distancia",
+      {&me.Filtro_Distancia, "vel_filtrados_por_dist", "PE_filtrados_por_dist", "vel_filtrados_por_distancia",
        "Dir_filtrados_por_distancia", clNegro, TM_Rombo, 4},
   };
 
@@ -74,12 +74,12 @@ void TParque_ModeloEmpirico::GraficarFiltrados() const {
     v.clear();
     p.clear();
     a.clear();
-    for (int k = 1; k <= N; ++k) {
+    for (int k = 1; k <= me.N; ++k) {
       // The first pair shows every sample; the others what a filter flagged, gaps left out.
-      if (par.flags && (Filt_Huecos[k] || !(*par.flags)[k])) continue;
-      v.push_back(Vel->e(k));
-      p.push_back(PE->e(k));
-      a.push_back(Ang->e(k));
+      if (par.flags && (me.Filt_Huecos[k] || !(*par.flags)[k])) continue;
+      v.push_back(me.Vel->e(k));
+      p.push_back(me.PE->e(k));
+      a.push_back(me.Ang->e(k));
     }
     Marcadores(Par(gpv, par.vxPE, v, par.yPE, p), par.color, par.marcador, par.radio);
     Marcadores(Par(gdv, par.vxDir, v, par.yDir, a), par.color, par.marcador, par.radio);
@@ -92,7 +92,7 @@ void TParque_ModeloEmpirico::GraficarFiltrados() const {
   gdv.ejeX.SetMax(25);
   gdv.ejeY.SetMin(0);
   gdv.ejeY.SetMax(360);
-  const std::string suf = SufijoAlfaFilt(AlfaFilt);
+  const std::string suf = SufijoAlfaFilt(me.AlfaFilt);
   gpv.SaveToJPG(ArchivoEnCarpeta(carpeta, "\\muestras_filtrados_plano_pe_vel_" + suf + ".jpg"), kAnchoJPG,
                 kAltoJPG, kCalidadJPG);
   gdv.SaveToJPG(ArchivoEnCarpeta(carpeta, "\\muestras_filtrados_plano_dir_vel_" + suf + ".jpg"), kAnchoJPG,
@@ -104,13 +104,13 @@ std::string NombreGraficoSector(double anguloSector, int pasada, double AlfaFilt
          std::to_string(pasada) + "_" + SufijoAlfaFilt(AlfaFilt) + ".jpg";
 }
 
-void TParque_ModeloEmpirico::GraficarSector(int s, int pasada) const {
+void GraficarSector(const TParque_ModeloEmpirico& me, int s, int pasada) {
   AsegurarAplicacionGrafica();
-  const TClusterSector& cl = ClustersOrdenados[s - 1];
-  const double ang = AnguloSector(s);
-  const double PAut = ModeloTeorico->potencia_autorizada_mw;
-  const double yMax = 10 * std::trunc(std::max(ModeloTeorico->potencia_nominal, PAut) / 10 + 1);
-  const int nB = nBandas();
+  const TClusterSector& cl = me.ClustersOrdenados[s - 1];
+  const double ang = me.AnguloSector(s);
+  const double PAut = me.ModeloTeorico->potencia_autorizada_mw;
+  const double yMax = 10 * std::trunc(std::max(me.ModeloTeorico->potencia_nominal, PAut) / 10 + 1);
+  const int nB = me.nBandas();
 
   TGrafico g("gfiltrados_pv", 2, 0);
   g.titulo = "Muestras cluster ang: " + RealATextoFijo(ang, 1) + "°";
@@ -137,21 +137,21 @@ void TParque_ModeloEmpirico::GraficarSector(int s, int pasada) const {
 
   // Band edges.
   for (int j = 1; j <= nB + 1; ++j)
-    g.AddLineaVertical(BandasPv3.e(j) + 0.000005, clNegro);
+    g.AddLineaVertical(me.BandasPv3.e(j) + 0.000005, clNegro);
 
   // S-curve at the band centres and as a line.
   TDAofNReal xc(nB), yc(nB);
   for (int b = 1; b <= nB; ++b) {
-    xc[b - 1] = Pv3Medio.e(b);
-    yc[b - 1] = PotenciaCurvaS(ang, xc[b - 1], 1.225);
+    xc[b - 1] = me.Pv3Medio.e(b);
+    yc[b - 1] = me.PotenciaCurvaS(ang, xc[b - 1], RHO_ESTANDAR);
   }
   Marcadores(Par(g, "Pv3Medio", xc, "F0_s", yc), ColorRGB(255, 0, 0), TM_Rombo, 6);
   TDAofNReal xl, yl;
   for (int b = 1; b <= nB; ++b) {
     for (int i = 0; i <= 9; ++i) {
-      const double x = BandasPv3.e(b) + (BandasPv3.e(b + 1) - BandasPv3.e(b)) * i / 10;
+      const double x = me.BandasPv3.e(b) + (me.BandasPv3.e(b + 1) - me.BandasPv3.e(b)) * i / 10;
       xl.push_back(x);
-      yl.push_back(PotenciaCurvaS(ang, x, 1.225));
+      yl.push_back(me.PotenciaCurvaS(ang, x, RHO_ESTANDAR));
     }
   }
   TSerieGrafico* curva = Par(g, "Pv3_Hermit", xl, "PE_Curva_s", yl);
@@ -163,14 +163,14 @@ void TParque_ModeloEmpirico::GraficarSector(int s, int pasada) const {
   // Band points: counts on the right axis, representative powers on the left.
   TDAofNReal peso(nB), f0(nB);
   for (int b = 1; b <= nB; ++b) {
-    peso[b - 1] = Peso.e(s, b);
-    f0[b - 1] = F0.e(s, b);
+    peso[b - 1] = me.Peso.e(s, b);
+    f0[b - 1] = me.F0.e(s, b);
   }
   TSerieGrafico* sp = Par(g, "Pv3Medio", xc, "Peso", peso);
   Marcadores(sp, ColorRGB(255, 0, 255), TM_Cuadro, 3);
   sp->ejeDerecho = true;
   Marcadores(Par(g, "Pv3Medio", xc, "F0", f0), ColorRGB(255, 0, 0), TM_Rombo, 3);
 
-  g.SaveToJPG(ArchivoEnCarpeta(Carpeta(), NombreGraficoSector(ang, pasada, AlfaFilt)), kAnchoJPG, kAltoJPG,
-              kCalidadJPG);
+  g.SaveToJPG(ArchivoEnCarpeta(CarpetaInformesME(me), NombreGraficoSector(ang, pasada, me.AlfaFilt)),
+              kAnchoJPG, kAltoJPG, kCalidadJPG);
 }

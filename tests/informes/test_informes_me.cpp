@@ -1,0 +1,96 @@
+// Reports and charts of the empirical model written by the reports layer while the model is built:
+// files in the farm's folder and the console lines in their order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "empirical/comun_me.h"
+#include "empirical/uparques_modeloempirico.h"
+#include "farm/ucarpetas.h"
+#include "informes/uinformes_me.h"
+#include "num/uauxiliares.h"
+
+namespace {
+namespace fs = std::filesystem;
+} // namespace
+
+TEST(InformesModeloEmpirico, ReportsAndChartsGoToTheFarmFolder) {
+  const std::string carpeta = CarpetaCentral(ParqueReferencia().nid_central);
+  fs::remove_all(carpeta);
+  fs::remove_all(CarpetaBasura() + "/curva_s.xlt");
+  fs::remove_all(NombreCarpetaBase() + "/basura"); // the scratch table's folder is created again
+  TAzar az;
+  std::vector<TMuestra> m;
+  AgregarSector(m, 5, 80, 0.6, az);   // sector 2
+  AgregarSector(m, 355, 80, 0.7, az); // sector 72
+  AgregarSector(m, 90, 3, 0.6, az);   // sector 19: too few points for a chart
+  for (auto& x : m)
+    x.pe += 0.5 * az.u();
+  testing::internal::CaptureStdout();
+  TInformesModeloEmpirico informes;
+  TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m), 5, 95, &informes);
+  const std::string salida = testing::internal::GetCapturedStdout();
+
+  for (const char* f : {"500_1_0.jpg", "500_2_0.jpg", "35500_1_0.jpg", "35500_2_0.jpg",
+                        "muestras_filtrados_plano_pe_vel_0.jpg", "muestras_filtrados_plano_dir_vel_0.jpg"})
+    EXPECT_GT(fs::file_size(carpeta + "/" + f), 1000u) << f;
+  EXPECT_FALSE(fs::exists(carpeta + "/9000_1_0.jpg"));
+  EXPECT_FALSE(fs::exists(carpeta + "/9000_2_0.jpg"));
+  EXPECT_TRUE(fs::exists(NombreCarpetaBase() + "/basura/curva_s.xlt"));
+
+  auto lineas = [](const std::string& archivo) {
+    std::ifstream f(archivo);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(f, l);)
+      v.push_back(l);
+    return v;
+  };
+  const auto sf = lineas(carpeta + "/series_filtradas.xlt");
+  ASSERT_EQ(sf.size(), m.size() + 1);
+  EXPECT_EQ(sf[0], "dt\tVel[m/s]\tAng[°]\tPE[MW]\tTemp[°C]\tPre[hPA]\tHumRel[%]\tCGM[MW]\tfDisp[p.u.]\t"
+                   "Filt_Huecos\tFilt_Coherencia\tFilt_Disponibilidad\tFilt_CGM\tFiltro_Distancia\r");
+  EXPECT_EQ(sf[1].substr(0, FechaHoraATexto(me.dtPrimeraMuestra).size() + 1),
+            FechaHoraATexto(me.dtPrimeraMuestra) + "\t");
+  const auto cs = lineas(carpeta + "/curvas_s_.xlt");
+  ASSERT_EQ(cs.size(), 73u);
+  EXPECT_EQ(cs[0], "ang\talfa\tvm\terrc2\tcntMuestras\tMT_alfa\tMT_vm\r");
+  EXPECT_EQ(cs[2].substr(0, 25), RealATexto(5) + "\t");
+  const auto cc = lineas(carpeta + "/curvas_s_completadas_.xlt");
+  ASSERT_EQ(cc.size(), 73u);
+  EXPECT_EQ(cc[0], "ang\talfa_completo\tvm_completo\r");
+
+  // The console lines of the construction, in order, ending with the fit error.
+  const char* enOrden[] = {"Filtrado de huecos: ",   "Filtro CGM < PAut*0.99: ", "cnt_iter: 0, epsilon: ",
+                           "cnt_iter: 0, epsilon: ", "cnt_iter: 0, epsilon: ",   "cnt_iter: 0, epsilon: ",
+                           "Fin err2CurvasS: "};
+  size_t pos = 0;
+  for (const char* t : enOrden) {
+    const size_t q = salida.find(t, pos);
+    ASSERT_NE(q, std::string::npos) << t;
+    pos = q + 1;
+  }
+  EXPECT_EQ(salida.substr(salida.rfind("Fin err2CurvasS: ")),
+            "Fin err2CurvasS: " + RealATexto(me.errc2.Norma()) + " AlfaFilt: " + RealATexto(0) + "\n");
+}
+
+TEST(InformesModeloEmpirico, WithoutObserverNoFileIsWritten) {
+  const std::string carpeta = CarpetaCentral(ParqueReferencia().nid_central);
+  fs::remove_all(carpeta);
+  TAzar az;
+  std::vector<TMuestra> m;
+  AgregarSector(m, 5, 80, 0.6, az);
+  testing::internal::CaptureStdout();
+  TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m), 5, 95);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(fs::exists(carpeta) && !fs::is_empty(carpeta));
+  EXPECT_FALSE(fs::exists(carpeta + "/series_filtradas.xlt"));
+}
+
+TEST(NombreGraficoSector, AngleTimesHundredPassAndAlfaFilt) {
+  EXPECT_EQ(NombreGraficoSector(5, 1, 0), "500_1_0.jpg");
+  EXPECT_EQ(NombreGraficoSector(355, 2, 0), "35500_2_0.jpg");
+  EXPECT_EQ(NombreGraficoSector(0, 1, 0), "0_1_0.jpg");
+}
