@@ -16,7 +16,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <fstream>
-#include <iostream>
 
 #include "app/uprogresoventana.h"
 #include "calibration/ucalibrador.h"
@@ -27,6 +26,7 @@
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "workflows/wcalibrador.h"
 #include "workflows/westadisticas_me.h"
 #include "workflows/wrestricciones.h"
@@ -496,10 +496,11 @@ bool TFormAurvend::Ejecutar(const std::function<void()>& handler) {
   progreso_ = std::make_unique<TProgresoVentana>(this, PageControl1);
   bool ok = true;
   try {
+    TConsolaInstalada instalada(*progreso_); // console lines and progress of the engine, for this action
     handler();
   } catch (const std::exception& e) {
     ok = false;
-    std::cout.flush();
+    Consola().Vaciar();
     progreso_->Terminar();
     dialogos_->Error(e.what());
   } catch (...) {
@@ -507,8 +508,9 @@ bool TFormAurvend::Ejecutar(const std::function<void()>& handler) {
     progreso_->Terminar();
     dialogos_->Error("Error desconocido");
   }
+  progresosUltimaAccion_ = progreso_->Llamadas();
   progreso_.reset();
-  std::cout.flush();
+  Consola().Vaciar();
   ocupado_ = false;
   return ok;
 }
@@ -827,7 +829,7 @@ void TFormAurvend::CalibrarSimpleEthaMeteoClick() {
       nid = StrToInt(eNidCentral->Texto());
     } catch (const std::exception&) {
     }
-    std::cout << "No existe el Calibrador de la Central " << nid << "." << std::endl;
+    TLineaConsola(true) << "No existe el Calibrador de la Central " << nid << ".\n";
     dialogos_->Informar(MENSAJE_SIN_CALIBRADOR);
     return;
   }
@@ -874,11 +876,11 @@ void TFormAurvend::btUpdateMTinDBClick() {
 void TFormAurvend::btBajarParqueClick() {
   SoltarParqueMT();
   nidCentral = EnteroDe(eNidCentral->text());
-  std::cout << "... espere por favor ... conectando a la DB" << std::endl;
+  TLineaConsola(true) << "... espere por favor ... conectando a la DB\n";
   std::string archivo;
   std::shared_ptr<TParque_ModeloTeorico> p = bd_->BajarParque(nidCentral, archivo);
   PonerParqueMT(std::move(p));
-  std::cout << "... el Parque fue guardado en disco: " << archivo << std::endl;
+  TLineaConsola(true) << "... el Parque fue guardado en disco: " << archivo << "\n";
   // The boxes show the downloaded model's parameters, so that a simulation reads them.
   MostrarParametros();
 }

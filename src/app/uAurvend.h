@@ -176,6 +176,8 @@ public:
   TDialogos& Dialogos() { return *dialogos_; }
   // The progress sink of the running action (none between actions).
   TProgresoVentana* Progreso() const { return progreso_.get(); }
+  // Progress reports the last action showed.
+  long long ProgresosUltimaAccion() const { return progresosUltimaAccion_; }
   // Renders the whole window with page TabSheet<pagina> shown (hidden pages included).
   QImage Captura(int pagina);
 
@@ -205,6 +207,7 @@ private:
   std::shared_ptr<TCalibradorParque> calibrador_;
   std::shared_ptr<TParque_ModeloCombinado> mc_;
   std::unique_ptr<TProgresoVentana> progreso_;
+  long long progresosUltimaAccion_ = 0;
   bool ocupado_ = false;
   bool cerrado_ = false;
 };

@@ -4,9 +4,9 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QWidget>
-#include <iostream>
 
-TProgresoVentana::TProgresoVentana(QWidget* padre, QWidget* bloquear) : padre_(padre), bloquear_(bloquear) {
+TProgresoVentana::TProgresoVentana(QWidget* padre, QWidget* bloquear)
+    : siguiente_(Consola()), padre_(padre), bloquear_(bloquear) {
   reloj_.start();
 }
 
@@ -15,17 +15,24 @@ TProgresoVentana::~TProgresoVentana() {
 }
 
 void TProgresoVentana::Escribir(std::string_view texto) {
-  std::cout << texto;
+  siguiente_.Escribir(texto);
 }
 
 void TProgresoVentana::Vaciar() {
-  std::cout.flush();
+  siguiente_.Vaciar();
 }
 
 void TProgresoVentana::Progreso(std::string_view etiqueta, long long paso, long long total) {
-  // Only the window's thread touches the window; reports from worker threads are counted and skipped.
+  // Only the window's thread touches the window; reports from worker threads are skipped.
   if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
   ++llamadas_;
+  try {
+    Mostrar(etiqueta, paso, total);
+  } catch (...) { // a sink never throws: a progress box that cannot be shown is skipped
+  }
+}
+
+void TProgresoVentana::Mostrar(std::string_view etiqueta, long long paso, long long total) {
   if (dialogo_ == nullptr) {
     if (bloquear_) bloquear_->setEnabled(false);
     dialogo_ = new QProgressDialog(padre_);

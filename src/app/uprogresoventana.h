@@ -7,21 +7,24 @@
 #include <QPointer>
 #include <string_view>
 
+#include "num/uconsola.h"
+
 class QProgressDialog;
 class QWidget;
 
-class TProgresoVentana {
+class TProgresoVentana : public TConsola {
 public:
-  // `bloquear`: the widget disabled while progress is shown.
+  // `bloquear`: the widget disabled while progress is shown. Text goes on to the sink in force when
+  // the window's sink is created.
   TProgresoVentana(QWidget* padre, QWidget* bloquear);
-  ~TProgresoVentana();
+  ~TProgresoVentana() override;
   TProgresoVentana(const TProgresoVentana&) = delete;
   TProgresoVentana& operator=(const TProgresoVentana&) = delete;
 
-  void Escribir(std::string_view texto);
+  void Escribir(std::string_view texto) override;
   // Step `paso` of `total` of the work named `etiqueta` (total ≤ 0: unknown).
-  void Progreso(std::string_view etiqueta, long long paso, long long total);
-  void Vaciar();
+  void Progreso(std::string_view etiqueta, long long paso, long long total) override;
+  void Vaciar() override;
 
   // Hides the box and gives the pages back (end of the action).
   void Terminar();
@@ -29,6 +32,9 @@ public:
   long long Llamadas() const { return llamadas_; }
 
 private:
+  void Mostrar(std::string_view etiqueta, long long paso, long long total);
+
+  TConsola& siguiente_;
   QWidget* padre_;
   QPointer<QWidget> bloquear_;
   QProgressDialog* dialogo_ = nullptr;

@@ -30,7 +30,9 @@ std::unique_ptr<TCalibradorParque> CrearCalibradorDeParque(TParque_ModeloTeorico
                                                            int PorcentajeAjusteInf, int PorcentajeAjusteSup,
                                                            const std::string& archivoSalida,
                                                            std::string& archivoEscrito) {
-  auto cal = TCalibradorParque::Create(parque, archivoSeries, PorcentajeAjusteInf, PorcentajeAjusteSup);
+  TInformesModeloEmpirico informes;
+  auto cal =
+      TCalibradorParque::Create(parque, archivoSeries, PorcentajeAjusteInf, PorcentajeAjusteSup, &informes);
   archivoEscrito = archivoSalida.empty() ? ArchiCalibrador(parque.nid_central) : archivoSalida;
   cal->SaveToFile(archivoEscrito);
   return cal;

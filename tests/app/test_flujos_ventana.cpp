@@ -16,6 +16,7 @@
 #include "empirical/uparques_modeloempirico.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
+#include "workflows/wcalibrador.h"
 #include "workflows/westadisticas_me.h"
 #include "workflows/wrestricciones.h"
 
@@ -65,8 +66,21 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
   PrepararArchivos();
   TVentana v = CrearVentana(FactorFijoBD(1.1));
   v->eNidCentral->setText(QString::number(kNid));
+  testing::internal::CaptureStdout();
   v->btLoadFromArchi_ModeloMTySeries->click();
+  const std::string consolaVentana = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  // The console lines are those of the workflow run on its own.
+  {
+    testing::internal::CaptureStdout();
+    std::string archivo;
+    CrearCalibradorDesdeArchivos(ArchiModeloMT(kNid), ArchiCentral(kNid, SUFIJO_SERIES10MIN), 5, 95,
+                                 ArchivoEnCarpeta(CarpetaBasura(), "ventana_ref.clp"), archivo);
+    EXPECT_EQ(consolaVentana, testing::internal::GetCapturedStdout());
+    EXPECT_GT(consolaVentana.size(), 1000u);
+  }
+  EXPECT_GT(v->ProgresosUltimaAccion(), 0); // the sector passes showed their progress
+  EXPECT_TRUE(v->PageControl1->isEnabled());
   EXPECT_EQ(v->PorcentajeAjusteInf, 5);
   EXPECT_EQ(v->PorcentajeAjusteSup, 95);
   ASSERT_NE(v->CalibradorActual(), nullptr);
@@ -104,6 +118,7 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
   v.dialogos->archivos.push_back(sas);
   v->btProcesarRestricciones1->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  EXPECT_GT(v->ProgresosUltimaAccion(), 0);
   EXPECT_EQ(v.dialogos->dialogosAbiertos.back(), "odProcesarSeries");
   EXPECT_EQ(v.dialogos->filtros.back().filtro, "*.sas");
   EXPECT_EQ(v.dialogos->filtros.back().carpeta, CarpetaCentral(kNid));
