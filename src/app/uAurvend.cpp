@@ -456,8 +456,7 @@ void TFormAurvend::FormCreate() {
   ParqueMT = nullptr;
   calibrador_.reset();
   mc_.reset();
-  dbCon = DireccionPasarela();
-  if (!bd_) bd_ = std::make_unique<TOperacionesBD>(OperacionesBD(dbCon));
+  if (!bd_) bd_ = std::make_unique<TOperacionesBD>(OperacionesBD());
   eVAnemoEntrada->PonerTexto(RealATextoGeneral(9.9));
   eGamma_Atmosfera->PonerTexto(RealATextoGeneral(0.4));
   eAlfaTerreno->PonerTexto(RealATextoGeneral(0.5));
@@ -876,11 +875,9 @@ void TFormAurvend::btUpdateMTinDBClick() {
 void TFormAurvend::btBajarParqueClick() {
   SoltarParqueMT();
   nidCentral = EnteroDe(eNidCentral->text());
-  TLineaConsola(true) << "... espere por favor ... conectando a la DB\n";
   std::string archivo;
   std::shared_ptr<TParque_ModeloTeorico> p = bd_->BajarParque(nidCentral, archivo);
   PonerParqueMT(std::move(p));
-  TLineaConsola(true) << "... el Parque fue guardado en disco: " << archivo << "\n";
   // The boxes show the downloaded model's parameters, so that a simulation reads them.
   MostrarParametros();
 }
@@ -889,34 +886,23 @@ void TFormAurvend::CrearSupercentralClick() {
   const TDAofNInt nids = StrToDAofNInt(NIDcentralesAunir->Texto(), ';');
   const int nidMeteo = EnteroDe(NIDcentralAnemo->text());
   SoltarParqueMT();
-  std::shared_ptr<TParque_ModeloTeorico> p = bd_->CrearSuperparque(nidMeteo, nids);
+  std::string archivoCLP;
+  std::shared_ptr<TParque_ModeloTeorico> p =
+      bd_->CrearSupercentral(nidMeteo, nids, PorcentajeAjusteInf, PorcentajeAjusteSup, archivoCLP);
   PonerParqueMT(p);
   MostrarParametros();
-  const int c = p->nid_central;
-  PonerCalibrador(nullptr, nullptr);
-  std::string archivo;
-  std::shared_ptr<TCalibradorParque> cal = CrearCalibradorDeParque(
-      *p, ArchiCentral(c, SUFIJO_SERIES10MIN), PorcentajeAjusteInf, PorcentajeAjusteSup, "", archivo);
-  PonerCalibrador(std::move(cal), p);
+  if (!archivoCLP.empty()) PonerCalibrador(::CargarCalibrador(archivoCLP), nullptr);
 }
 
 void TFormAurvend::BorrarSupercentralClick() {
   const int n = EnteroDe(NIDsupercentralBorrar->text());
-  const std::string sn = std::to_string(n);
-  const TResultadoBorrado r = bd_->BorrarSuperparque(n, [this, &sn] {
-    return dialogos_->Confirmar("ATENCIÓN!", "¿Está seguro que desea borrar la supercentral: " + sn + " ?");
-  });
-  switch (r) {
-  case TResultadoBorrado::NoExiste:
-    dialogos_->Informar("La supercentral: " + sn + " no existe");
-    return;
-  case TResultadoBorrado::Cancelado:
-    return;
-  case TResultadoBorrado::Borrado:
-    dialogos_->Informar("La supercentral " + sn + " ha sido borrada");
+  std::string mensaje;
+  const bool borrada = bd_->BorrarSupercentral(
+      n, [this](const std::string& t, const std::string& p) { return dialogos_->Confirmar(t, p); }, mensaje);
+  if (!mensaje.empty()) dialogos_->Informar(mensaje);
+  if (borrada) {
     SoltarParqueMT();
     PonerCalibrador(nullptr, nullptr);
-    return;
   }
 }
 

@@ -49,7 +49,6 @@ public:
   int PorcentajeAjusteInf = 0, PorcentajeAjusteSup = 0;
   std::string ArchivoCalibradorActual, ArchivoSeriesActual;
   int nidCentral = 0;
-  TDireccionPasarela dbCon; // the gateway address of the one connection
 
   // --- Pages and controls ---
   QTabWidget* PageControl1;

@@ -55,7 +55,7 @@ void PrepararArchivos() {
 }
 
 std::unique_ptr<TOperacionesBD> FactorFijoBD(double f) {
-  auto bd = std::make_unique<TOperacionesBD>(OperacionesBD(TDireccionPasarela{}));
+  auto bd = std::make_unique<TOperacionesBD>(OperacionesBD());
   bd->FactorSMEC = FactorFijo(f);
   return bd;
 }

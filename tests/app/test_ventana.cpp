@@ -84,7 +84,6 @@ TEST(VentanaInicio, TextosPaginasYTamanos) {
   EXPECT_EQ(w.ParqueMT, nullptr);
   EXPECT_EQ(w.CalibradorActual(), nullptr);
   EXPECT_EQ(w.ModeloMC(), nullptr);
-  EXPECT_EQ(w.dbCon.script, "/scripts/vesk.php");
 }
 
 TEST(VentanaInicio, CadaControlTieneSuNombre) {
@@ -247,7 +246,7 @@ TEST(VentanaSimulacion, UnTextoQueNoEvaluaMuestraElErrorYLaVentanaSigueUsable) {
 }
 
 TEST(VentanaSimulacion, ConSoloUnModeloBajadoSimulaElTeoricoYAvisaQueNoHayEmpirico) {
-  auto bd = std::make_unique<TOperacionesBD>(OperacionesBD(TDireccionPasarela{}));
+  auto bd = std::make_unique<TOperacionesBD>(OperacionesBD());
   bd->BajarParque = [](int nid, std::string& archivo) {
     auto p = fixture::ParqueRapido(nid);
     archivo = ArchiModeloMT(nid);
@@ -388,13 +387,20 @@ TEST(VentanaFlujos, CalibrarSinCalibradorDeRespaldoLoDice) {
 }
 
 TEST(VentanaFlujos, BorrarSupercentralPreguntaYSoloBorraConSi) {
-  auto bd = std::make_unique<TOperacionesBD>(OperacionesBD(TDireccionPasarela{}));
+  auto bd = std::make_unique<TOperacionesBD>(OperacionesBD());
   int borradas = 0;
-  bd->BorrarSuperparque = [&](int n, const std::function<bool()>& confirmar) {
-    if (n != 202128) return TResultadoBorrado::NoExiste;
-    if (!confirmar()) return TResultadoBorrado::Cancelado;
+  // The deletion's dialogue as the database workflow holds it.
+  bd->BorrarSupercentral = [&](int n, const TConfirmarBD& confirmar, std::string& mensaje) {
+    const std::string sn = std::to_string(n);
+    mensaje.clear();
+    if (n != 202128) {
+      mensaje = "La supercentral: " + sn + " no existe";
+      return false;
+    }
+    if (!confirmar("ATENCIÓN!", "¿Está seguro que desea borrar la supercentral: " + sn + " ?")) return false;
     ++borradas;
-    return TResultadoBorrado::Borrado;
+    mensaje = "La supercentral " + sn + " ha sido borrada";
+    return true;
   };
   TVentana v = CrearVentana(std::move(bd));
   v->CargarCalibrador(ClpPrueba());

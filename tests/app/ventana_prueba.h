@@ -59,7 +59,7 @@ inline TVentana CrearVentana(std::unique_ptr<TOperacionesBD> bd = nullptr) {
   auto d = std::make_unique<TDialogosGuion>();
   TVentana v;
   v.dialogos = d.get();
-  if (!bd) bd = std::make_unique<TOperacionesBD>(OperacionesBD(TDireccionPasarela{}));
+  if (!bd) bd = std::make_unique<TOperacionesBD>(OperacionesBD());
   v.bd = bd.get();
   v.w = std::make_unique<TFormAurvend>(std::move(d), std::move(bd));
   return v;
