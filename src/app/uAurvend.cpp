@@ -34,6 +34,8 @@
 
 const char* const MENSAJE_SIN_CALIBRADOR =
     "Cargue primero un calibrador (.clp) o un modelo calibrado (.pmc).";
+const char* const MENSAJE_SIN_SERIES =
+    "No se eligió un archivo de series (.sas): no se calculó nada. Elija el archivo de series de la central.";
 
 namespace {
 
@@ -917,7 +919,10 @@ void TFormAurvend::btProcesarSeriesConMCClick() {
   ArchivoSeriesActual = ArchiCentral(nid, SUFIJO_SERIES10MIN);
   odProcesarSeries.carpeta = CarpetaCentral(nid);
   auto f = dialogos_->AbrirArchivo("odProcesarSeries", odProcesarSeries);
-  if (!f) return;
+  if (!f) {
+    dialogos_->Informar(MENSAJE_SIN_SERIES);
+    return;
+  }
   ArchivoSeriesActual = *f;
   const int B = EnteroDe(eHoras_Buffer->text());
   TDAofRecsEnergiaPorFecha energias;
@@ -934,7 +939,10 @@ void TFormAurvend::btProcesarRestriccionesClick() {
   const std::string pmc = ArchiModeloMC(n);
   odProcesarSeries.carpeta = CarpetaCentral(n);
   auto f = dialogos_->AbrirArchivo("odProcesarSeries", odProcesarSeries);
-  if (!f) return;
+  if (!f) {
+    dialogos_->Informar(MENSAJE_SIN_SERIES);
+    return;
+  }
   ArchivoSeriesActual = *f;
   const int B = EnteroDe(eHoras_Buffer->text());
   const TResultadoRestricciones r =

@@ -212,3 +212,4 @@ private:
 };
 
 extern const char* const MENSAJE_SIN_CALIBRADOR;
+extern const char* const MENSAJE_SIN_SERIES;

@@ -150,6 +150,7 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
   v.dialogos->archivos.push_back(std::nullopt);
   v->btProcesarRestricciones1->click();
   EXPECT_TRUE(v.dialogos->errores.empty());
+  EXPECT_EQ(v.dialogos->informes.back(), MENSAJE_SIN_SERIES);
 }
 
 TEST(VentanaFlujosArchivos, GuardarCalibradorLeeLasCajasYEscribeElArchivoElegido) {
