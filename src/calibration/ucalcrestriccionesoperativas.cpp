@@ -538,6 +538,7 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
     }
     f.EscribirLinea(fecha + "\t" + RealATexto(v) + "\t" + RealATexto(dir) + "\t" + RealATexto(pe) + "\t" +
                     RealATexto(cgm) + "\t" + RealATexto(P_aj) + "\t" + RealATexto(R));
+    r.filas.push_back({t, v, dir, pe, cgm, P_aj, R, valida});
     ++r.nFilas;
     InformarProgreso("Restricciones: muestras de la ventana", j - kIni + 1, kFin - kIni + 1);
   }

@@ -114,6 +114,16 @@ struct TDatosCentral {
   int nBandas = 10;
 };
 
+// One row of a window's results file, as written.
+struct TFilaResultadoMC {
+  double t = 0;           // sample date-time
+  double v = 0, dir = 0;  // station wind speed (m/s) and direction (degrees)
+  double pe = 0, cgm = 0; // measured power and setpoint, MW (gaps as in the series)
+  double P_aj = 0;        // unrestricted estimate with short-term adjustment, MW (excluded: a marker < -1000)
+  double R = 0;           // power not supplied, MW (0 outside the interval or where not followed)
+  bool valida = false;    // the sample passed the filters (it has an estimate)
+};
+
 // What one window computation produced (besides the files and the energy list).
 struct TResultadoVentana {
   std::string archivoResultados;         // the "ResultadosMC_..." file written
@@ -124,7 +134,8 @@ struct TResultadoVentana {
   double E_aj = 0;                       // energy not supplied with adjustment, SCADA, MWh
   double E_sin = 0;                      // the same without adjustment (not reported in the file)
   double factorSMEC = 0;
-  double segundos = 0; // elapsed time
+  double segundos = 0;                 // elapsed time
+  std::vector<TFilaResultadoMC> filas; // the rows of the results file, in order (charts, reports)
 };
 
 // The SMEC/SCADA factor of a central, by nid (the central database's factor_smec_scada; a null field

@@ -1,6 +1,7 @@
 // aurvend-cli "mt mapa": the farm map of one simulated wind, written as an image.
 #include <iostream>
 
+#include "cli/ayuda.h"
 #include "cli/comandos.h"
 #include "workflows/wmapa.h"
 
@@ -10,6 +11,7 @@ namespace {
 // prints the farm power and writes the map (PNG or JPEG by the extension).
 int MtMapa(const cli::TArgs& args) {
   cli::TOpciones op(args, {"pmt", "dir", "v", "out", "ancho", "alto"});
+  cli::ValidarViento(op);
   const std::string archivo = op.texto("pmt");
   const double dir = op.real("dir");
   const double v = op.real("v");

@@ -1,6 +1,7 @@
 // aurvend-cli family "mc": the combined model (.pmc).
 #include <iostream>
 
+#include "cli/ayuda.h"
 #include "cli/comandos.h"
 #include "workflows/wcalibrador.h"
 
@@ -17,9 +18,11 @@ int McCrear(const cli::TArgs& args) {
 // mc potencia --pmc F --v M_S --dir GRADOS --rho KG_M3 --cgm MW [--solo-teorico]
 int McPotencia(const cli::TArgs& args) {
   cli::TOpciones op(args, {"pmc", "v", "dir", "rho", "cgm"}, {"solo-teorico"});
+  cli::ValidarViento(op);
   const TPotenciasMC p =
       PotenciaModeloCombinadoDesdeArchivo(op.texto("pmc"), op.real("v"), op.real("dir"), op.real("rho"),
                                           op.real("cgm"), op.tiene("solo-teorico"));
+  if (cli::SalidaResumen()) return cli::ResumenPotenciasMC(p), 0;
   std::cout << cli::RealCLI(p.PConCGM) << "\n"
             << cli::RealCLI(p.PSinCGM) << "\n"
             << cli::RealCLI(p.PTeoSinCGM) << "\n";

@@ -1,6 +1,7 @@
 // aurvend-cli family "mt": the theoretical farm model for one wind.
 #include <iostream>
 
+#include "cli/ayuda.h"
 #include "cli/comandos.h"
 #include "workflows/wmodeloteorico.h"
 
@@ -10,11 +11,13 @@ namespace {
 // one line per turbine: nid, dp_media, potencia.
 int MtSimular(const cli::TArgs& args) {
   cli::TOpciones op(args, {"pmt", "dir", "v"});
+  cli::ValidarViento(op);
   const std::string archivo = op.texto("pmt");
   const double dir = op.real("dir");
   const double v = op.real("v");
   auto parque = TParque_ModeloTeorico::Create_LoadFromArchi(archivo);
   const TResultadoSimulacionMT r = SimularVientoMT(*parque, dir, v);
+  if (cli::SalidaResumen()) return cli::ResumenSimulacionMT(r), 0;
   std::cout << cli::RealCLI(r.potencia) << "\n"
             << cli::RealCLI(r.v_libre) << "\n"
             << cli::RealCLI(r.v_meteo_modelo) << "\n";
@@ -28,6 +31,7 @@ int MtSimular(const cli::TArgs& args) {
 // status 1.
 int MtViento(const cli::TArgs& args) {
   cli::TOpciones op(args, {"pmt", "dir", "v", "p"});
+  cli::ValidarViento(op);
   const std::string archivo = op.texto("pmt");
   const double dir = op.real("dir");
   const double v = op.real("v");
@@ -44,6 +48,7 @@ int MtViento(const cli::TArgs& args) {
     std::cout << m << "\n";
     return 1;
   }
+  if (cli::SalidaResumen()) return cli::ResumenVientoMT(r), 0;
   std::cout << cli::RealCLI(r.v) << "\n" << cli::RealCLI(r.dp_libre) << "\n";
   return 0;
 }

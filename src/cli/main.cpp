@@ -3,6 +3,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/ayuda.h"
 #include "cli/comandos.h"
 #include "cli/consola_cli.h"
 #include "num/uauxiliares.h"
@@ -83,6 +84,7 @@ static void Ayuda() {
   for (const auto& [nombre, c] : cli::Comandos())
     std::cout << c.ayuda << "\n";
   std::cout << "  --help            muestra esta ayuda\n";
+  std::cout << cli::AyudaGeneralSalida();
 }
 
 int main(int argc, char** argv) {
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
     Ayuda();
     return argc < 2 ? 1 : 0;
   }
+  if (int rc = 0; cli::AyudaOVersion(argc, argv, rc)) return rc;
   // A family may register "familia subcomando" entries ("mt simular") or one entry for the word.
   int consumidos = 1;
   auto it = cli::Comandos().end();
@@ -114,7 +117,7 @@ int main(int argc, char** argv) {
     instalada.emplace(*barra);
   }
   try {
-    cli::TArgs args(argv + 1 + consumidos, argv + argc);
+    const cli::TArgs args = cli::QuitarOpcionesDeSalida(cli::TArgs(argv + 1 + consumidos, argv + argc));
     int rc = it->second.funcion(args);
     std::cout.flush();
     return rc;

@@ -2,10 +2,12 @@
 #include "workflows/westadisticas_me.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "charts/ugraficador.h"
 #include "farm/ucarpetas.h"
+#include "informes/ufrecuencia_direccion.h"
 #include "num/fddp.h"
 #include "num/uauxiliares.h"
 
@@ -75,13 +77,20 @@ std::unique_ptr<TGrafico> GraficoFrecuenciaVelocidad(const TEstadisticasME& e) {
 }
 
 std::unique_ptr<TGrafico> GraficoFrecuenciaDireccion(const TEstadisticasME& e) {
+  // The share of the selected samples per 1° bin: the sample density at whole degrees is 10^6 wherever two
+  // sorted directions are equal, which whole-degree or 0.1° measurements make almost everywhere.
+  const std::array<double, 360> fraccion = FraccionMuestrasPorGrado(e.ddpAng->muestras);
   TDAofNReal x, y;
   for (int a = 0; a <= 359; ++a) {
     x.push_back(a);
-    y.push_back(e.ddpAng->densidad(a));
+    y.push_back(fraccion[static_cast<size_t>(a)]);
   }
-  return GraficoFrecuencia("Frecuencia_direccion", "Frecuencia Dirección", "Dirección del viento [º]", x, y,
-                           ColorRGB(255, 0, 0));
+  auto g = GraficoFrecuencia("Frecuencia_direccion", "Frecuencia Dirección", "Dirección del viento [º]", x, y,
+                             ColorRGB(255, 0, 0));
+  // Shares of a few per cent: enough decimals for the ticks to differ.
+  const double maximo = *std::max_element(fraccion.begin(), fraccion.end());
+  g->ejeY.decimalesFormato = maximo < 0.01 ? 4 : (maximo < 0.1 ? 3 : 2);
+  return g;
 }
 
 TTablaEstadisticasME Graficar_Estadistica_Datos_ME(const TParque_ModeloEmpirico& me, QPainter& lienzoVel,

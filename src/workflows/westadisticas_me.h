@@ -17,7 +17,9 @@ using TTablaEstadisticasME = std::array<std::array<std::string, 8>, 3>;
 TTablaEstadisticasME TablaEstadisticasME(const TEstadisticasME& e);
 // Speed frequency chart "Frecuencia_velocidad_WB": the Weibull density at 0, 1, … 25 m/s.
 std::unique_ptr<TGrafico> GraficoFrecuenciaVelocidad(const TEstadisticasME& e);
-// Direction frequency chart "Frecuencia_direccion": the sample density at 0, 1, … 359 degrees.
+// Direction frequency chart "Frecuencia_direccion": the share of the selected samples in each 1° bin
+// centred on 0, 1, … 359 degrees (FraccionMuestrasPorGrado). The direction distribution itself keeps
+// its sample density.
 std::unique_ptr<TGrafico> GraficoFrecuenciaDireccion(const TEstadisticasME& e);
 
 // Computes the statistics of the model, draws the speed chart on `lienzoVel` (wVel × hVel pixels)

@@ -118,7 +118,9 @@ TEST(CliRo, BarraDeProgresoSoloEnUnaTerminalYLaSalidaIgual) {
                            " --desde 2016-01-01 --hasta 2016-01-05 --buffer 4 --carpeta " + carpeta;
   const cli_prueba::TSalidaCli sinTerminal = cli_prueba::EjecutarCli(args);
   ASSERT_EQ(sinTerminal.estado, 0) << sinTerminal.error;
-  EXPECT_EQ(sinTerminal.error, "");
+  // No bar: only the warning that the run had no SMEC/SCADA factor.
+  EXPECT_EQ(sinTerminal.error,
+            "Aviso: factor SMEC/SCADA 0 (--factor): las energías en escala SMEC resultan 0\n");
 
   // `script` gives the program a terminal for standard error; standard output goes to a file.
   const std::string salida = CarpetaBase() + "/cli_ro_barra_salida.txt";

@@ -1,0 +1,67 @@
+#pragma once
+// Charts and run report of the restriction job, drawn from what the job returns (the same numbers
+// as its results files).
+//
+// - One PNG chart per restriction period, beside the period's results file and named like it
+//   ("GraficoRO_<inicio><fin>.png" for "ResultadosMC_<inicio><fin>.xlt"): measured power, setpoint and
+//   reconstructed unrestricted power (MW, left axis), the power not supplied shaded between the
+//   reconstruction and the measured power, wind speed (m/s, right axis); whole-hour time ticks.
+// - One PNG of the hourly energies over the run, beside the hourly report ("..._horarias.png").
+// - informe_restricciones.html in the same folder: summary table per period with units, the total,
+//   the charts, a validation of the combined model on the unrestricted samples of the run's range
+//   (MuestrasValidacionMC), links to the .xlt files. Plain HTML with relative links; no script, no network.
+// Every file is written to a temporary and renamed, so a failure leaves no partial file.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "calibration/ucalcrestriccionesoperativas.h"
+#include "calibration/uvalidacion_mc.h"
+
+// What the charts show of one period, from the rows of its window.
+struct TResumenPeriodoRO {
+  double inicio = 0, fin = 0;     // the period, fin exclusive
+  int muestras = 0;               // samples of the window inside the period
+  double consignaMedia = 0;       // MW, over samples with a setpoint (NaN when none)
+  double vientoMedio = 0;         // m/s, over samples with a speed (NaN when none)
+  double E_scada = 0, E_smec = 0; // MWh (the period's results file summary)
+  std::string archivoResultados, archivoGrafico;
+};
+TResumenPeriodoRO ResumenPeriodoRO(const TRecFechasRestriccion& periodo, const TResultadoVentana& v,
+                                   double factorSMEC);
+
+// Bias (estimate − measured), root mean square error and coefficient of determination of the
+// combined model's estimate against the measured power.
+struct TErrorModelo {
+  int n = 0;
+  double sesgo = 0, rmse = 0,
+         r2 = 0; // MW, MW, per unit; NaN when n = 0 (r2 also when the measured power is constant)
+};
+struct TValidacionMC {
+  TErrorModelo total;
+  std::array<TErrorModelo, 12> sectores; // 30° sectors [0, 30), [30, 60), … by station direction
+  int candidatas = 0, paso = 1;          // as in TMuestrasValidacionMC
+};
+TValidacionMC ValidarModeloCombinado(const TMuestrasValidacionMC& m);
+
+// The period chart's file name for a results file name.
+std::string ArchivoGraficoDeResultados(const std::string& archivoResultados);
+
+// Writes the period chart as PNG (ancho × alto pixels).
+void GuardarGraficoPeriodoRO(const TResultadoVentana& v, const TResumenPeriodoRO& p, double PAut,
+                             const std::string& archivo, int ancho = 1500, int alto = 700);
+// Writes the chart of the hourly energies (SCADA, and SMEC when the factor is not 0).
+void GuardarGraficoHorarioRO(const TDAofRecsEnergiaPorFecha& horarias, double factorSMEC,
+                             const std::string& archivo, int ancho = 1500, int alto = 600);
+
+struct TArchivosInformeRO {
+  std::vector<TResumenPeriodoRO> periodos;
+  std::string graficoHorario;
+  std::string html; // empty when not written
+};
+
+// The charts of a run (always) and, with `conHtml`, the report: the series of the run (`archivoSeries`)
+// is read again for the validation over [desde, hasta), estimated with nHilos workers.
+TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
+                                             const std::string& archivoSeries, double desde, double hasta,
+                                             bool conHtml, int nHilos = 0);

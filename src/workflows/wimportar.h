@@ -1,0 +1,96 @@
+#pragma once
+// Bringing a real farm in: its SCADA export (CSV) as the farm's ten-minute series file, and its
+// turbine layout (two CSV files) as the farm's theoretical model file.
+//
+// SCADA import invariants:
+// - The series file written holds the nine channels the empirical model reads, in its order (Vel,
+//   Dir, PE, Temp, Pre, HumRel, CGM, fDisp, Extra), one record per ten minutes from the first to the
+//   last UTC stamp on the ten-minute grid; stamps absent from the export and empty cells are written
+//   as the gap marker VALOR_HUECO_IMPORTADO.
+// - Stamps are converted to UTC with the stated fixed offset (UTC = local − offset). A stamp seen
+//   again is a duplicate: the first row in file order is kept. Stamps off the ten-minute grid (or with
+//   seconds) are left out. Both are counted.
+// - Every cell is checked before anything is written: a value or stamp that cannot be read refuses
+//   the import with the file, line and column; nothing is left half-written (temporary file renamed
+//   at the end).
+// - Memory: the export is read twice, line by line; a time-ordered export (the usual case) is written
+//   as it is read, with one bit per ten-minute sample of bookkeeping. An export whose stamps are out
+//   of order is placed through a table of nine reals per sample.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "farm/uparques_modeloteorico.h"
+
+inline constexpr double VALOR_HUECO_IMPORTADO = -99999.0;
+inline constexpr int N_CANALES_SCADA = 9;
+
+// The channel keys of --columnas and --constantes, in file order; "fecha" is the stamp column.
+const std::array<const char*, N_CANALES_SCADA>&
+ClavesCanalesSCADA(); // vel dir pe temp pres hr cgm disp extra
+const std::array<const char*, N_CANALES_SCADA>&
+NombresCanalesSCADA(); // Vel Dir PE Temp Pre HumRel CGM fDisp Extra
+
+struct TOpcionesImportacionSCADA {
+  std::string archivoCsv;
+  std::string archivoSas; // empty: the farm's series file, <base>/c<nid>/c<nid>_series10min.sas
+  int nid = 0;
+  // "fecha=COL,vel=COL,...": COL is a header name or a 1-based column number; "fecha=COL1+COL2" joins a
+  // date column and a time column with a blank.
+  std::string columnas;
+  std::string separador = ",";
+  std::string decimal = ".";
+  // strftime-like: %Y %y %m %d %H %M %S %z (Z, +HH:MM, +HHMM) %%; a blank also matches "T". Empty:
+  // "%Y-%m-%d %H:%M:%S" or "%Y-%m-%d %H:%M", each optionally followed by %z. A stamp with its own
+  // offset (%z) is converted with it; the others with utcOffset.
+  std::string formatoFecha;
+  std::string utcOffset;  // "+01:00", "-0300", "+1"; empty: the stamps are UTC
+  std::string kw;         // "pe,cgm": channels converted from kW to MW
+  std::string constantes; // "pres=1013,hr=70": channels without a column, filled with the value
+  // Called with one line at the start of each pass over the export (progress on large files).
+  std::function<void(const std::string&)> progreso;
+};
+
+struct TResumenImportacionSCADA {
+  std::string archivoSas;
+  long long filasLeidas = 0;      // data lines with a stamp (blank lines are not counted)
+  long long muestras = 0;         // records written
+  long long sinFila = 0;          // ten-minute stamps absent from the export (records all gaps)
+  long long duplicadas = 0;       // rows whose stamp was already seen (dropped)
+  long long fueraDeGrilla = 0;    // rows off the ten-minute grid (dropped)
+  double primera = 0, ultima = 0; // UTC date-times of the first and last record
+  std::array<long long, N_CANALES_SCADA> huecos{}; // gap values written per channel
+  std::array<bool, N_CANALES_SCADA> constante{};   // channel filled with a constant
+  std::array<double, N_CANALES_SCADA> valorConstante{};
+  bool ordenado = true;            // the export's stamps were in time order
+  std::vector<std::string> avisos; // warnings, one line each
+};
+
+// Reads the export and writes the series file. Raises Exception (Spanish, naming the option, or the
+// file, line and column) on any mistake, before the series file is touched.
+TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o);
+
+// Lines describing an import for the console (what was read, span, gaps per channel, warnings).
+std::vector<std::string> LineasResumenImportacion(const TResumenImportacionSCADA& r);
+
+// --- Layout import ---
+
+struct TOpcionesImportacionLayout {
+  std::string archivoMolinos; // header id,curva,xe,yn[,etha]
+  std::string archivoCurvas;  // header curva,modelo,diametro,v,p (one row per point)
+  std::string estacion;       // "HUSO ZONA XE YN COTA"
+  int nid = 0;
+  std::string nombre;
+  double potenciaAutorizada = 0; // MW
+  std::string archivoPmt;        // empty: the farm's model file <base>/c<nid>/c<nid>_parque_mt.pmt
+};
+
+// The farm model built from the two files with the parameters of a new model (72 sectors, alfa 0.5,
+// gamma 0.4, fpv3pe 1.8, losses 0.035, nominal = authorised power, 72 × 1 station table of ones,
+// 9 m / 1 m cells, 1000 m margin, etha 1 unless the layout gives it); turbine positions relative to the
+// station. nid_modelo is 0 (no database row). Raises naming the file, line and field on a mistake.
+std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportacionLayout& o);
+
+// ModeloDesdeLayout, then the model file written; returns the file name.
+std::string ImportarLayout(const TOpcionesImportacionLayout& o);

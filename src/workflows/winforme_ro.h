@@ -1,0 +1,9 @@
+#pragma once
+// The restriction job's charts and run report, after CalcularSoloRestricciones: one PNG per period
+// beside its results file, the hourly-energy PNG beside the hourly report and, on request,
+// informe_restricciones.html in the same folder.
+#include "informes/urestricciones_informe.h"
+
+TArchivosInformeRO GraficosEInformeRestricciones(const TResultadoRestricciones& r,
+                                                 const std::string& archivoSeries, double desde,
+                                                 double hastaExclusivo, bool conHtml, int nHilos = 0);
