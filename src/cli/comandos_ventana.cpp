@@ -5,6 +5,7 @@
 
 #include "calibration/ucalibrador.h"
 #include "calibration/uparques_modelocombinado.h"
+#include "cli/ayuda.h"
 #include "cli/comandos.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
@@ -63,5 +64,8 @@ cli::TRegistroComando regCurvas("mc curvas",
                                 "                    curvas de potencia de los modelos empírico, teórico y\n"
                                 "                    combinado para una dirección (gráfico en basura/)",
                                 &McCurvas);
+
+cli::TRegistroEjemplo ejSimular("simular", "simular --pmc c1/c1.pmc --dir 270 --v 9.9");
+cli::TRegistroEjemplo ejCurvas("mc curvas", "mc curvas --pmc c1/c1.pmc --dir 270");
 
 } // namespace
