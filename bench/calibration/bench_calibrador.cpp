@@ -1,9 +1,12 @@
 // Calibrator and combined model on the reference farm, with the empirical model built from a generated
-// two-year series: one objective evaluation (both cores and one), the combined-model build, the
-// per-sample estimate (curtailed and free sample) and a whole calibration search.
+// two-year series: one objective evaluation (both cores and one) and its conditions one by one, the
+// combined-model build, the per-sample estimate (curtailed and free sample) and a whole calibration
+// search.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -61,6 +64,44 @@ void BM_FuncionObjetivo(benchmark::State& st) {
 }
 BENCHMARK(BM_FuncionObjetivo)->Arg(1)->Arg(2)->ArgName("hilos")->Unit(benchmark::kMillisecond);
 
+// Why two threads gain what they gain on FuncionObjetivo: each of its 25 conditions timed alone on
+// a copy of the farm (thread CPU time, so other processes on the machine do not count). Counters:
+// trabajo_ms (all conditions), ruta_critica_ms (the slowest one, which no schedule can split),
+// cota_2_hilos = trabajo / max(trabajo / 2, ruta critica), the best two workers can do.
+double SegundosCPUHilo() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void BM_CondicionesObjetivo(benchmark::State& st) {
+  auto mt = Escenario().calibrador->ModeloTeorico->Create_Copia();
+  mt->campo.guardarGrilla = false; // as FuncionObjetivo runs them
+  const TCondicionesObjetivo cond = CondicionesObjetivo(31);
+  double trabajo = 1e300, ruta = 1e300;
+  long long pasadas = 0;
+  for (auto _ : st) {
+    double t = 0, r = 0;
+    const long long p0 = mt->campo.nPasadas;
+    for (const TCondicionObjetivo& c : cond) {
+      const double t0 = SegundosCPUHilo();
+      mt->Preparar(false, c.dir, c.pd, 1.225);
+      benchmark::DoNotOptimize(mt->ResolverMeteo(1.225, c.pd, mt->potencia_autorizada_mw));
+      const double dt = SegundosCPUHilo() - t0;
+      t += dt;
+      r = std::max(r, dt);
+    }
+    pasadas = mt->campo.nPasadas - p0;
+    trabajo = std::min(trabajo, t);
+    ruta = std::min(ruta, r);
+  }
+  st.counters["trabajo_ms"] = trabajo * 1e3;
+  st.counters["ruta_critica_ms"] = ruta * 1e3;
+  st.counters["cota_2_hilos"] = trabajo / std::max(trabajo / 2, ruta);
+  st.counters["pasadas"] = double(pasadas);
+}
+BENCHMARK(BM_CondicionesObjetivo)->Unit(benchmark::kMillisecond);
+
 void BM_ConstruirModeloCombinado(benchmark::State& st) {
   const std::string clp = Escenario().clp;
   for (auto _ : st) {
@@ -74,11 +115,11 @@ BENCHMARK(BM_ConstruirModeloCombinado)->Unit(benchmark::kMillisecond);
 void BM_CalcularPotencia(benchmark::State& st) {
   TParque_ModeloCombinado& mc = *Escenario().mc;
   const double cgm = st.range(0) ? 20.0 : 50.0;
-  const long long pasadas0 = mc.ModeloTeorico->nPasadas;
+  const long long pasadas0 = mc.ModeloTeorico->campo.nPasadas;
   for (auto _ : st)
     benchmark::DoNotOptimize(mc.CalcularPotencia(9.0, 250.0, 1.2, cgm, false));
   st.counters["pasadas_por_muestra"] =
-      double(mc.ModeloTeorico->nPasadas - pasadas0) / double(std::max<int64_t>(1, st.iterations()));
+      double(mc.ModeloTeorico->campo.nPasadas - pasadas0) / double(std::max<int64_t>(1, st.iterations()));
 }
 BENCHMARK(BM_CalcularPotencia)->Arg(0)->Arg(1)->ArgName("restringida")->Unit(benchmark::kMillisecond);
 

@@ -64,7 +64,7 @@ TEscenarioRO& EscenarioRO() {
     // One pass: Simular on the prepared grid of each sample of the periods, divided by its passes.
     auto modelo = r.mc->Create_Copia();
     TParque_ModeloTeorico& mt = *modelo->ModeloTeorico;
-    mt.guardarGrilla = false; // as the job's estimators run their passes
+    mt.campo.guardarGrilla = false; // as the job's estimators run their passes
     const TSeriesDeDatos& s = *r.series;
     double segundos = 0;
     long long pasadas = 0;
@@ -76,11 +76,11 @@ TEscenarioRO& EscenarioRO() {
         const double rho = DensidadAire(s.series[3].e(k), s.series[4].e(k), s.series[5].e(k));
         const double dp = DensidadPotencia(v, rho);
         mt.Preparar(false, dir, dp, rho);
-        const long long p0 = mt.nPasadas;
+        const long long p0 = mt.campo.nPasadas;
         const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(mt.Simular(rho, dp / mt.etha_meteo_dir, mt.potencia_autorizada_mw));
+        benchmark::DoNotOptimize(mt.Simular(rho, dp / mt.campo.etha_meteo_dir, mt.potencia_autorizada_mw));
         segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        pasadas += mt.nPasadas - p0;
+        pasadas += mt.campo.nPasadas - p0;
       }
     r.segundosPorPasada = pasadas > 0 ? segundos / double(pasadas) : 0;
     return r;
@@ -101,7 +101,7 @@ void BM_RestriccionesOchentaDias(benchmark::State& st) {
   auto pasadasTotales = [&] {
     long long n = 0;
     for (int i = 0; i < grupo.n(); ++i)
-      n += static_cast<TEstimadorModeloCombinado&>(grupo[i]).Modelo().ModeloTeorico->nPasadas;
+      n += static_cast<TEstimadorModeloCombinado&>(grupo[i]).Modelo().ModeloTeorico->campo.nPasadas;
     return n;
   };
   long long muestras = 0;

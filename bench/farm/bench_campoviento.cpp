@@ -26,7 +26,7 @@ const double kDp = DensidadPotencia(9, RHO_ESTANDAR);
 
 // Cells of the grid laid by the last Preparar (stored or not).
 double Celdas(const TParque_ModeloTeorico& p) {
-  return double(p.rot_ny + 1) * double(p.rot_nx + 1);
+  return double(p.campo.rot_ny + 1) * double(p.campo.rot_nx + 1);
 }
 
 // Best time of one Simular pass over several repetitions.
@@ -77,14 +77,14 @@ void BM_Preparar(benchmark::State& st) {
 // returns the prepared model for the per-cell comparisons.
 std::unique_ptr<TParque_ModeloTeorico> TiempoPasada(benchmark::State& st, bool guardarGrilla) {
   auto p = Referencia();
-  p->guardarGrilla = guardarGrilla;
+  p->campo.guardarGrilla = guardarGrilla;
   p->Preparar(false, double(st.range(0)), kDp, RHO_ESTANDAR);
   double d;
   p->Simular(RHO_ESTANDAR, kDp, 100, d);
-  const long long antes = p->nPasadas;
+  const long long antes = p->campo.nPasadas;
   for (auto _ : st)
     benchmark::DoNotOptimize(p->Simular(RHO_ESTANDAR, kDp, 100, d));
-  const double pasadas = double(p->nPasadas - antes);
+  const double pasadas = double(p->campo.nPasadas - antes);
   const double celdas = Celdas(*p);
   st.counters["celdas"] = celdas;
   st.counters["pasadas_por_iter"] = pasadas / double(st.iterations());
@@ -118,13 +118,13 @@ void BM_PasadaSimularSinGrilla(benchmark::State& st) {
 // A whole station iteration, with or without the stored grid.
 void ResolverMeteoCon(benchmark::State& st, bool guardarGrilla) {
   auto p = Referencia();
-  p->guardarGrilla = guardarGrilla;
+  p->campo.guardarGrilla = guardarGrilla;
   const double dir = double(st.range(0));
   p->Preparar(false, dir, kDp, RHO_ESTANDAR);
-  const long long antes = p->nPasadas;
+  const long long antes = p->campo.nPasadas;
   for (auto _ : st)
     benchmark::DoNotOptimize(p->ResolverMeteo(RHO_ESTANDAR, kDp, 50));
-  const double pasadas = double(p->nPasadas - antes);
+  const double pasadas = double(p->campo.nPasadas - antes);
   st.counters["celdas"] = Celdas(*p);
   st.counters["pasadas_por_iter"] = pasadas / double(st.iterations());
   st.counters["celdas/s"] = benchmark::Counter(Celdas(*p) * pasadas, benchmark::Counter::kIsRate);

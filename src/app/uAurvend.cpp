@@ -521,7 +521,7 @@ int TFormAurvend::EnteroDe(const QString& texto) const {
 }
 
 bool TFormAurvend::MapaAjustado() const {
-  return ParqueMT != nullptr && ParqueMT->pw > 0 && ParqueMT->ph > 0;
+  return ParqueMT != nullptr && ParqueMT->ventana.pw > 0 && ParqueMT->ventana.ph > 0;
 }
 
 bool TFormAurvend::HayCalibrador() {

@@ -2,18 +2,15 @@
 #include "calibration/ucalcrestriccionesoperativas.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "num/uconsola.h"
+#include "num/uparalelo.h"
 #include "num/utexto_archivos.h"
 #include "series/useriestemporales.h"
 
@@ -216,18 +213,18 @@ void TMatricesConErroresModelos::Escribir(const std::string& archivo) {
 // ---------------------------------------------------------------------------------------------
 
 TEstimadorModeloCombinado::TEstimadorModeloCombinado(TParque_ModeloCombinado& MC)
-    : MC_(&MC), guardarGrillaPrevio_(MC.ModeloTeorico->guardarGrilla) {
-  MC_->ModeloTeorico->guardarGrilla = false;
+    : MC_(&MC), guardarGrillaPrevio_(MC.ModeloTeorico->campo.guardarGrilla) {
+  MC_->ModeloTeorico->campo.guardarGrilla = false;
 }
 
 TEstimadorModeloCombinado::TEstimadorModeloCombinado(std::unique_ptr<TParque_ModeloCombinado> propio)
     : propio_(std::move(propio)), MC_(propio_.get()),
-      guardarGrillaPrevio_(MC_->ModeloTeorico->guardarGrilla) {
-  MC_->ModeloTeorico->guardarGrilla = false;
+      guardarGrillaPrevio_(MC_->ModeloTeorico->campo.guardarGrilla) {
+  MC_->ModeloTeorico->campo.guardarGrilla = false;
 }
 
 TEstimadorModeloCombinado::~TEstimadorModeloCombinado() {
-  MC_->ModeloTeorico->guardarGrilla = guardarGrillaPrevio_;
+  MC_->ModeloTeorico->campo.guardarGrilla = guardarGrillaPrevio_;
 }
 
 void TEstimadorModeloCombinado::CalcularPotencia(double v, double dir, double rho, double cgm,
@@ -242,7 +239,7 @@ std::unique_ptr<TEstimadorPotencia> TEstimadorModeloCombinado::Copia() const {
 
 TGrupoEstimadores::TGrupoEstimadores(TEstimadorPotencia& principal, int nHilos) {
   // One worker per core, at most 8 (each holds a whole copy of the model and its wake grid).
-  if (nHilos <= 0) nHilos = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  if (nHilos <= 0) nHilos = HilosPorOmision(8);
   todos_.push_back(&principal);
   for (int i = 1; i < nHilos; ++i) {
     copias_.push_back(principal.Copia());
@@ -296,8 +293,8 @@ TDAofRecsFechas DetectarRestricciones(const TSeriesDeDatos& series, double& fech
 
 namespace {
 
-// The estimates of the samples that need one, computed by the workers in any order and consumed in
-// sample order by the caller's thread.
+// The estimates of the samples that need one, computed ahead by the workers (each on its own
+// estimator) and taken in sample order by the caller's thread.
 class TEstimacionesEnParalelo {
 public:
   struct TMuestra {
@@ -308,67 +305,26 @@ public:
                           bool soloTeorico)
       : est_(est), muestras_(std::move(muestras)), PAut_(PAut), soloTeorico_(soloTeorico),
         PSin_(muestras_.size()), PTeo_(muestras_.size()),
-        listo_(new std::atomic<unsigned char>[muestras_.size()]()) {
-    if (est_.n() > 1 && muestras_.size() > 1)
-      for (int w = 0; w < est_.n(); ++w)
-        hilos_.emplace_back([this, w] { Trabajar(est_[w]); });
-  }
-
-  ~TEstimacionesEnParalelo() {
-    abortar_.store(true);
-    for (auto& h : hilos_)
-      h.join();
-  }
+        trabajo_(static_cast<int>(muestras_.size()), est_.n(),
+                 [this](int w, int i) { Calcular(est_[w], i); }) {}
 
   // Estimate i (in submission order): waits for its worker, or computes it here when sequential.
   void Obtener(size_t i, double& PSin, double& PTeo) {
-    if (hilos_.empty()) {
-      Calcular(est_[0], i);
-    } else {
-      unsigned char estado;
-      while ((estado = listo_[i].load(std::memory_order_acquire)) == 0)
-        listo_[i].wait(0, std::memory_order_acquire);
-      if (estado == 2) {
-        std::lock_guard<std::mutex> l(mError_);
-        std::rethrow_exception(error_);
-      }
-    }
+    trabajo_.Esperar(static_cast<int>(i));
     PSin = PSin_[i];
     PTeo = PTeo_[i];
   }
 
 private:
-  void Calcular(TEstimadorPotencia& e, size_t i) {
-    const TMuestra& m = muestras_[i];
+  void Calcular(TEstimadorPotencia& e, int i) {
+    const TMuestra& m = muestras_[size_t(i)];
     const double rho = DensidadAire(m.T, m.p, m.h);
     // No recorded setpoint: estimated as an unrestricted sample. A setpoint cannot be negative.
     const double limite = m.cgm <= -1 ? PAut_ : std::max(m.cgm, 0.0);
     double PCon, PSin, PTeo;
     e.CalcularPotencia(m.v, m.dir, rho, limite, soloTeorico_, PCon, PSin, PTeo);
-    PSin_[i] = PSin;
-    PTeo_[i] = PTeo;
-  }
-
-  void Trabajar(TEstimadorPotencia& e) {
-    while (!abortar_.load(std::memory_order_relaxed)) {
-      const size_t i = siguiente_.fetch_add(1);
-      if (i >= muestras_.size()) return;
-      unsigned char estado = 1;
-      try {
-        Calcular(e, i);
-      } catch (...) {
-        std::lock_guard<std::mutex> l(mError_);
-        if (!error_) error_ = std::current_exception();
-        estado = 2;
-        abortar_.store(true);
-      }
-      listo_[i].store(estado, std::memory_order_release);
-      listo_[i].notify_all();
-      if (estado == 2) {
-        // The caller stops at the first failed sample: mark every later claimed sample as failed too.
-        return;
-      }
-    }
+    PSin_[size_t(i)] = PSin;
+    PTeo_[size_t(i)] = PTeo;
   }
 
   const TGrupoEstimadores& est_;
@@ -376,12 +332,7 @@ private:
   double PAut_;
   bool soloTeorico_;
   std::vector<double> PSin_, PTeo_;
-  std::unique_ptr<std::atomic<unsigned char>[]> listo_;
-  std::atomic<size_t> siguiente_{0};
-  std::atomic<bool> abortar_{false};
-  std::mutex mError_;
-  std::exception_ptr error_;
-  std::vector<std::thread> hilos_;
+  TParaleloEnOrden trabajo_; // last: its workers stop before the vectors they write go
 };
 
 std::string NombreResultados(const std::string& carpeta, double ventanaIni, double ventanaFin) {

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <exception>
-#include <mutex>
 #include <random>
-#include <thread>
 
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/ucarpetas.h"
@@ -17,6 +13,7 @@
 #include "num/fddp.h"
 #include "num/uauxiliares.h"
 #include "num/uconsola.h"
+#include "num/uparalelo.h"
 #include "num/utexto_archivos.h"
 
 namespace {
@@ -63,17 +60,17 @@ void LeerConUbicacion(TLectorTexto& f, const std::function<void()>& leer) {
 void ActualizarCopiaSinGrilla(TParque_ModeloTeorico& copia, TParque_ModeloTeorico& original) {
   // Both grids step aside (swapped with empty ones) so that the assignment copies no cell.
   TGrillaRotada grillaOriginal, grillaCopia;
-  std::swap(grillaOriginal, original.grilla);
-  std::swap(grillaCopia, copia.grilla);
+  std::swap(grillaOriginal, original.campo.grilla);
+  std::swap(grillaCopia, copia.campo.grilla);
   try {
     copia = original;
   } catch (...) {
-    std::swap(grillaOriginal, original.grilla);
+    std::swap(grillaOriginal, original.campo.grilla);
     throw;
   }
-  std::swap(grillaOriginal, original.grilla);
-  std::swap(grillaCopia, copia.grilla);
-  copia.grilla_valida = false;
+  std::swap(grillaOriginal, original.campo.grilla);
+  std::swap(grillaCopia, copia.campo.grilla);
+  copia.campo.grilla_valida = false;
 }
 
 void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
@@ -93,63 +90,29 @@ void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
   struct TSinGrilla {
     TParque_ModeloTeorico& m;
     bool previo;
-    explicit TSinGrilla(TParque_ModeloTeorico& m) : m(m), previo(m.guardarGrilla) { m.guardarGrilla = false; }
-    ~TSinGrilla() { m.guardarGrilla = previo; }
+    explicit TSinGrilla(TParque_ModeloTeorico& m) : m(m), previo(m.campo.guardarGrilla) {
+      m.campo.guardarGrilla = false;
+    }
+    ~TSinGrilla() { m.campo.guardarGrilla = previo; }
   } sinGrilla(original);
+  // Worker 0 computes on the original, worker w on copias[w - 1].
   const int nOtros = std::clamp(nHilos, 1, nTareas) - 1;
-  if (nOtros == 0) {
-    for (int i = 0; i < nTareas; ++i) {
-      tarea(original, i);
-      if (progreso) progreso();
+  std::vector<TParque_ModeloTeorico*> modelos{&original};
+  if (nOtros > 0) {
+    for (auto& c : copias)
+      ActualizarCopiaSinGrilla(*c, original);
+    while (int(copias.size()) < nOtros)
+      copias.push_back(original.Create_Copia());
+    for (int w = 0; w < nOtros; ++w) {
+      copias[size_t(w)]->campo.guardarGrilla = false;
+      modelos.push_back(copias[size_t(w)].get());
     }
-    return;
   }
-  // Tasks 0 .. nTareas - 2 are shared out on demand; the last one is kept for the original.
-  const int nRepartidas = nTareas - 1;
-  for (auto& c : copias)
-    ActualizarCopiaSinGrilla(*c, original);
-  while (int(copias.size()) < nOtros)
-    copias.push_back(original.Create_Copia());
-  for (auto& c : copias)
-    c->guardarGrilla = false;
-
-  std::atomic<int> siguiente{0};
-  std::atomic<bool> abortar{false};
-  std::mutex mError;
-  std::exception_ptr primerError;
-  auto registrar = [&](std::exception_ptr e) {
-    std::lock_guard<std::mutex> l(mError);
-    if (!primerError) primerError = e;
-    abortar = true;
-  };
-  auto trabajar = [&](TParque_ModeloTeorico& modelo, bool principal) {
-    try {
-      for (;;) {
-        if (abortar) return;
-        const int i = siguiente.fetch_add(1);
-        if (i >= nRepartidas) return;
-        tarea(modelo, i);
-        if (principal && progreso) progreso();
-      }
-    } catch (...) {
-      registrar(std::current_exception());
-    }
-  };
-
-  std::vector<std::thread> hilos;
-  hilos.reserve(size_t(nOtros));
-  try {
-    for (int h = 0; h < nOtros; ++h)
-      hilos.emplace_back(trabajar, std::ref(*copias[size_t(h)]), false);
-  } catch (...) {
-    registrar(std::current_exception());
-  }
-  trabajar(original, true);
-  for (auto& t : hilos)
-    t.join();
-  if (primerError) std::rethrow_exception(primerError);
-  tarea(original, nTareas - 1);
-  if (progreso) progreso();
+  TOpcionesParalelo opciones;
+  opciones.ultimaEnTrabajador0 = true; // the original ends as a sequential run leaves it
+  opciones.progreso = progreso;
+  ParallelFor(
+      modelos, nTareas, [&](TParque_ModeloTeorico* m, int i) { tarea(*m, i); }, opciones);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -228,15 +191,14 @@ TCalibradorParque::TCalibradorParque(const TCalibradorParque& otro)
       Parametros(otro.Parametros), ParametrosCandidatos(otro.ParametrosCandidatos), fo(otro.fo),
       foCandidato(otro.foCandidato), Amplitud(otro.Amplitud), HilosObjetivo(otro.HilosObjetivo) {
   ModeloEmpirico = otro.ModeloEmpirico->Create_CopiaTablas(*ModeloTeorico);
-  PtrsParametros = ModeloTeorico->ParametrosCalibrables();
 }
 
 TCalibradorParque::~TCalibradorParque() = default;
 
 void TCalibradorParque::TomarParametros() {
-  PtrsParametros = ModeloTeorico->ParametrosCalibrables();
-  Parametros.assign(PtrsParametros.size(), 0.0);
-  ParametrosCandidatos.assign(PtrsParametros.size(), 0.0);
+  const size_t n = size_t(ModeloTeorico->NParametrosCalibrables());
+  Parametros.assign(n, 0.0);
+  ParametrosCandidatos.assign(n, 0.0);
   LeerParametros(Parametros);
 }
 
@@ -257,42 +219,50 @@ void TCalibradorParque::SaveToFile(const std::string& archivo) const {
 // ------------------------------------------------------------------------------------------------
 
 void TCalibradorParque::LeerParametros(TDAofNReal& p) const {
-  p.resize(PtrsParametros.size());
-  for (size_t i = 0; i < PtrsParametros.size(); ++i)
-    p[i] = *PtrsParametros[i];
+  p = ModeloTeorico->ParametrosCalibrables();
 }
 
 void TCalibradorParque::EscribirParametros(const TDAofNReal& p) {
-  for (size_t i = 0; i < PtrsParametros.size(); ++i)
-    *PtrsParametros[i] = p[i];
+  const int n = ModeloTeorico->NParametrosCalibrables();
+  if (int(p.size()) != n)
+    throw Exception("Se dieron " + std::to_string(p.size()) + " valores para los " + std::to_string(n) +
+                    " parámetros calibrables del parque");
+  for (int i = 0; i < n; ++i)
+    ModeloTeorico->FijarParametroCalibrable(i, p[size_t(i)]);
+}
+
+TCondicionesObjetivo CondicionesObjetivo(int semilla) {
+  static_assert(DIRECCIONES_OBJETIVO * VELOCIDADES_POR_DIRECCION == std::tuple_size_v<TCondicionesObjetivo>);
+  // Drawn in order from a fresh seeded generator: each direction just before its five speeds.
+  TCondicionesObjetivo c{};
+  TMadreUniforme generador(semilla);
+  size_t k = 0;
+  for (int i = 0; i < DIRECCIONES_OBJETIVO; ++i) {
+    const double d = 360.0 * generador.sortear();
+    for (int j = 0; j < VELOCIDADES_POR_DIRECCION; ++j, ++k) {
+      const double v = 12.0 * generador.sortear() + 3.0;
+      c[k].dir = d;
+      c[k].pd = DensidadPotencia(v, RHO_ESTANDAR);
+    }
+  }
+  return c;
 }
 
 double TCalibradorParque::FuncionObjetivo(int semilla, const TDAofNReal& p) {
   EscribirParametros(p);
 
-  // The 25 conditions, drawn in order: each direction just before its five speeds.
-  constexpr int nCond = DIRECCIONES_OBJETIVO * VELOCIDADES_POR_DIRECCION;
-  std::array<double, nCond> dir{}, pd{}, Pe{}, Pt{};
-  {
-    TMadreUniforme generador(semilla);
-    int c = 0;
-    for (int i = 0; i < DIRECCIONES_OBJETIVO; ++i) {
-      const double d = 360.0 * generador.sortear();
-      for (int j = 0; j < VELOCIDADES_POR_DIRECCION; ++j, ++c) {
-        const double v = 12.0 * generador.sortear() + 3.0;
-        dir[size_t(c)] = d;
-        pd[size_t(c)] = DensidadPotencia(v, RHO_ESTANDAR);
-      }
-    }
-  }
-  for (int c = 0; c < nCond; ++c)
-    Pe[size_t(c)] = ModeloEmpirico->PotenciaCurvaS(dir[size_t(c)], pd[size_t(c)], RHO_ESTANDAR);
+  const TCondicionesObjetivo cond = CondicionesObjetivo(semilla);
+  constexpr int nCond = int(std::tuple_size_v<TCondicionesObjetivo>);
+  std::array<double, nCond> Pe{}, Pt{};
+  for (size_t c = 0; c < cond.size(); ++c)
+    Pe[c] = ModeloEmpirico->PotenciaCurvaS(cond[c].dir, cond[c].pd, RHO_ESTANDAR);
 
   EjecutarEnCopias(
       *ModeloTeorico, nCond, HilosObjetivo,
       [&](TParque_ModeloTeorico& mt, int c) {
-        mt.Preparar(false, dir[size_t(c)], pd[size_t(c)], RHO_ESTANDAR);
-        Pt[size_t(c)] = mt.ResolverMeteo(RHO_ESTANDAR, pd[size_t(c)], mt.potencia_autorizada_mw);
+        const TCondicionObjetivo& k = cond[size_t(c)];
+        mt.Preparar(false, k.dir, k.pd, RHO_ESTANDAR);
+        Pt[size_t(c)] = mt.ResolverMeteo(RHO_ESTANDAR, k.pd, mt.potencia_autorizada_mw);
       },
       {}, copiasObjetivo_);
 

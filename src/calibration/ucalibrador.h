@@ -5,9 +5,9 @@
 // calibrator file (.clp: the farm-model block, then the empirical block).
 //
 // Invariants:
-// - PtrsParametros, Parametros and ParametrosCandidatos always have the same length: one entry per
-//   adjustable parameter of the theoretical model (its ParametrosCalibrables: the station factor
-//   table entries, then factor_perdidas as the last entry).
+// - Parametros and ParametrosCandidatos always have the same length: one entry per adjustable
+//   parameter of the theoretical model (its indexed ParametroCalibrable: the station factor table
+//   entries, then factor_perdidas as the last entry).
 // - The calibrator owns its empirical model. The theoretical model is shared with the caller when
 //   the calibrator is built from one (the caller keeps it alive); a calibrator read from a file or
 //   copied owns its own theoretical model. The empirical model always reads the farm held here.
@@ -16,6 +16,7 @@
 //   fresh seeded generator on every call. Its conditions run on HilosObjetivo threads, each on its
 //   own copy of the theoretical model; the result is bit-identical to a sequential evaluation.
 // - A copy is deep: it owns copies of both models and can run on another thread than the original.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,15 @@ class TEscritorTexto;
 double AleatorioGlobal();
 void SemillaAleatorioGlobal(unsigned long long semilla);
 void SemillaAleatorioGlobalDesdeReloj();
+
+// One wind condition of the objective: direction (degrees) and station power density at 1.225 kg/m3.
+struct TCondicionObjetivo {
+  double dir = 0, pd = 0;
+};
+using TCondicionesObjetivo = std::array<TCondicionObjetivo, 25>;
+// The 25 conditions of FuncionObjetivo for a seed, from a fresh seeded generator: 5 directions
+// uniform in [0, 360), each followed by its 5 speeds uniform in [3, 15) m/s.
+TCondicionesObjetivo CondicionesObjetivo(int semilla);
 
 class TCalibradorParque {
   // Declared first so that it is released last: the empirical model reads this farm.
@@ -66,9 +76,9 @@ public:
   // Writes the calibrator file inside the file number format (temporary file renamed at the end).
   void SaveToFile(const std::string& archivo) const;
 
-  // p[i] := *PtrsParametros[i] (p is resized to the parameter count).
+  // p[i] := the model's ParametroCalibrable(i) (p is resized to the parameter count).
   void LeerParametros(TDAofNReal& p) const;
-  // *PtrsParametros[i] := p[i].
+  // The model's FijarParametroCalibrable(i, p[i]) for every i; p must hold one value per parameter.
   void EscribirParametros(const TDAofNReal& p);
 
   // Sum over 25 seeded wind conditions of (empirical S-curve power - theoretical farm power)^2, MW^2,
@@ -96,7 +106,6 @@ public:
 
   std::unique_ptr<TParque_ModeloEmpirico> ModeloEmpirico; // owned
   TParque_ModeloTeorico* ModeloTeorico = nullptr;         // owned only when ModeloTeoricoPropio holds it
-  TDAOfNRealPtr PtrsParametros;
   TDAofNReal Parametros;
   TDAofNReal ParametrosCandidatos;
   double fo = 0;
@@ -108,9 +117,9 @@ public:
 
   bool PoseeModeloTeorico() const { return ModeloTeoricoPropio != nullptr; }
 
-  // Takes the parameter list from the theoretical model, sizes the arrays and reads the current
-  // values into Parametros. Run it again after replacing the model's station factor table (the old
-  // references die with the old table).
+  // Sizes the arrays to the theoretical model's parameter count and reads the current values into
+  // Parametros. Run it again after replacing the model's station factor table (the count follows
+  // its columns).
   void TomarParametros();
 
 protected:
@@ -123,16 +132,17 @@ private:
   std::vector<std::unique_ptr<TParque_ModeloTeorico>> copiasObjetivo_;
 };
 
-// Runs tarea(modelo, i) for i = 0 .. nTareas - 1 on nHilos threads: the calling thread works on
-// `original`, each other thread on its own copy of it (made before the threads start). The last task
-// runs on `original` after every other task of the calling thread, so the original ends in the state
-// a sequential run leaves. progreso() runs on the calling thread after each of its tasks. The first
-// failure of any task is raised once every thread has stopped.
+// Runs tarea(modelo, i) for i = 0 .. nTareas - 1 through ParallelFor on nHilos workers: the calling
+// thread works on `original`, each other worker on its own copy of it. The last task runs on
+// `original` after every other task of the calling thread, so the original ends in the state a
+// sequential run leaves. progreso() runs on the calling thread after each of its tasks. The failure
+// of the lowest failed task is raised once every worker has stopped. The tasks' passes keep no grid.
 void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
                       const std::function<void(TParque_ModeloTeorico&, int)>& tarea,
                       const std::function<void()>& progreso = {});
-// The same with copies kept by the caller between calls: missing ones are created, existing ones are
-// brought up to date with `original` (all but the wake grid's contents, which every task lays again).
+// The same with copies kept by the caller between calls (one per worker besides the caller): missing
+// ones are created, existing ones are brought up to date with `original` (all but the wake grid's
+// contents, which every task lays again).
 void EjecutarEnCopias(TParque_ModeloTeorico& original, int nTareas, int nHilos,
                       const std::function<void(TParque_ModeloTeorico&, int)>& tarea,
                       const std::function<void()>& progreso,

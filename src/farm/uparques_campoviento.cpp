@@ -3,7 +3,10 @@
 // power cap, the search for the free stream that reproduces the station's wind, and the inverse search
 // of the station wind for a target power.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "farm/uparques_modeloteorico.h"
 
@@ -54,6 +57,8 @@ void TMolino::CalcularFila(double* fila_r, double rho, double fpv3pe, double esc
 // --- Grid layout ---
 
 namespace {
+// The station iteration stops after this many simulations without convergence, plus one.
+constexpr int kMaxIteracionesMeteo = 100;
 int Redondear(double z) {
   return int(std::nearbyint(z));
 } // halves to even
@@ -67,7 +72,7 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
 
   // Station factor for this direction and speed.
   if (etha_meteo_unitario) {
-    etha_meteo_dir = 1;
+    campo.etha_meteo_dir = 1;
   } else {
     const double v = VelocidadDeDensidad(dp_meteo, rho);
     double e;
@@ -77,18 +82,18 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
       e = meteo_etha.fila(1).interpol(v - 2); // one direction bin: the speed interpolation alone
     else
       e = 1;
-    etha_meteo_dir = e > 0.1 ? e : 0.1;
+    campo.etha_meteo_dir = e > 0.1 ? e : 0.1;
   }
 
   const double theta = (dir + 180) * dos_pi / 360;
-  rot_cos = std::cos(theta);
-  rot_sin = std::sin(theta);
+  campo.rot_cos = std::cos(theta);
+  campo.rot_sin = std::sin(theta);
 
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   for (TMolino& m : molinos) {
     TPosicion& p = m.posicion;
-    p.x_rot = rot_cos * p.x - rot_sin * p.y;
-    p.y_rot = rot_sin * p.x + rot_cos * p.y;
+    p.x_rot = campo.rot_cos * p.x - campo.rot_sin * p.y;
+    p.y_rot = campo.rot_sin * p.x + campo.rot_cos * p.y;
     if (p.x_rot < xmin)
       xmin = p.x_rot;
     else if (p.x_rot > xmax)
@@ -111,26 +116,26 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   int nY = int((ymax - ymin) / grilla_rotada_dy + 0.999);
   if (nY < 1) nY = 1;
   const double dY = (ymax - ymin) / nY;
-  rot_xmin = xmin;
-  rot_xmax = xmax;
-  rot_ymin = ymin;
-  rot_ymax = ymax;
-  rot_dx = dX;
-  rot_dy = dY;
-  rot_nx = nX;
-  rot_ny = nY;
+  campo.rot_xmin = xmin;
+  campo.rot_xmax = xmax;
+  campo.rot_ymin = ymin;
+  campo.rot_ymax = ymax;
+  campo.rot_dx = dX;
+  campo.rot_dy = dY;
+  campo.rot_nx = nX;
+  campo.rot_ny = nY;
 
-  peso_lateral = 0.5 * (1 - std::exp(-alfa_terreno * dY / dX));
-  peso_central = 1 - 2 * peso_lateral;
-  peso_recuperacion = 1 - std::exp(-gamma_atmosfera * dY / 500);
-  peso_retencion = 1 - peso_recuperacion;
+  campo.peso_lateral = 0.5 * (1 - std::exp(-alfa_terreno * dY / dX));
+  campo.peso_central = 1 - 2 * campo.peso_lateral;
+  campo.peso_recuperacion = 1 - std::exp(-gamma_atmosfera * dY / 500);
+  campo.peso_retencion = 1 - campo.peso_recuperacion;
 
-  if (guardarGrilla)
-    grilla.Redimensionar(nY + 1, nX + 1);
+  if (campo.guardarGrilla)
+    campo.grilla.Redimensionar(nY + 1, nX + 1);
   else
-    grilla = TGrillaRotada();
-  grilla_valida = false;
-  meteo_en_grilla_ = CeldasDePunto(0, 0, celdas_meteo_);
+    campo.grilla = TGrillaRotada();
+  campo.grilla_valida = false;
+  campo.meteo_en_grilla_ = CeldasDePunto(0, 0, campo.celdas_meteo_);
 
   // Rows and rotor columns of every turbine, kept inside the grid (small margins could otherwise put
   // a rotor past its edges).
@@ -142,10 +147,10 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
     p.col_fin = Acotar(Redondear((p.x_rot + 0.5 * D - xmin) / dX) + 1, 1, nX + 1);
     if (p.col_fin < p.col_ini) p.col_fin = p.col_ini;
   }
-  orden_por_fila_.resize(molinos.size());
+  campo.orden_por_fila_.resize(molinos.size());
   for (size_t i = 0; i < molinos.size(); ++i)
-    orden_por_fila_[i] = int(i);
-  std::stable_sort(orden_por_fila_.begin(), orden_por_fila_.end(), [this](int a, int b) {
+    campo.orden_por_fila_[i] = int(i);
+  std::stable_sort(campo.orden_por_fila_.begin(), campo.orden_por_fila_.end(), [this](int a, int b) {
     return molinos[size_t(a)].posicion.fila < molinos[size_t(b)].posicion.fila;
   });
 }
@@ -167,39 +172,40 @@ __attribute__((target_clones("avx2", "default"))) void PropagarFila(const double
 } // namespace
 
 void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
-  const int nf = rot_ny + 1, nc = rot_nx + 1;
-  const double dpl = dp_libre;
-  const double pl = peso_lateral, pc = peso_central, pret = peso_retencion;
-  const double rec = peso_recuperacion * dpl;
-  const int* turno = orden_por_fila_.data();
-  const int* const fin = turno + orden_por_fila_.size();
+  const int nf = campo.rot_ny + 1, nc = campo.rot_nx + 1;
+  const double dpl = campo.dp_libre;
+  const double pl = campo.peso_lateral, pc = campo.peso_central, pret = campo.peso_retencion;
+  const double rec = campo.peso_recuperacion * dpl;
+  const int* turno = campo.orden_por_fila_.data();
+  const int* const fin = turno + campo.orden_por_fila_.size();
   TMolino* const mol = molinos.data();
 
   // Rows are written one after the other into the grid, or alternately into two buffer rows.
-  const bool guardar = guardarGrilla;
+  const bool guardar = campo.guardarGrilla;
   double* base;
   if (guardar) {
-    if (grilla.nf() != nf || grilla.nc() != nc) grilla.Redimensionar(nf, nc);
-    base = grilla.fila(1);
+    if (campo.grilla.nf() != nf || campo.grilla.nc() != nc) campo.grilla.Redimensionar(nf, nc);
+    base = campo.grilla.fila(1);
   } else {
-    filas_pasada_.resize(2 * size_t(nc));
-    base = filas_pasada_.data();
+    campo.filas_pasada_.resize(2 * size_t(nc));
+    base = campo.filas_pasada_.data();
   }
   // The station's cells are taken from their rows once the rows are final (after the turbine steps).
-  const int mP = meteo_en_grilla_ ? celdas_meteo_.P : 0, mN = meteo_en_grilla_ ? celdas_meteo_.N : 0;
-  const int mV = celdas_meteo_.V, mS = celdas_meteo_.S;
+  const int mP = campo.meteo_en_grilla_ ? campo.celdas_meteo_.P : 0,
+            mN = campo.meteo_en_grilla_ ? campo.celdas_meteo_.N : 0;
+  const int mV = campo.celdas_meteo_.V, mS = campo.celdas_meteo_.S;
 
   double* fila = base;
   std::fill(fila, fila + nc, dpl);
   for (; turno != fin && mol[*turno].posicion.fila == 1; ++turno)
     mol[*turno].CalcularFila(fila, rho, fpv3pe, escala);
   if (mP == 1) {
-    meteo_PV_ = fila[mV - 1];
-    meteo_PS_ = fila[mS - 1];
+    campo.meteo_PV_ = fila[mV - 1];
+    campo.meteo_PS_ = fila[mS - 1];
   }
   if (mN == 1) {
-    meteo_NV_ = fila[mV - 1];
-    meteo_NS_ = fila[mS - 1];
+    campo.meteo_NV_ = fila[mV - 1];
+    campo.meteo_NS_ = fila[mS - 1];
   }
 
   for (int r = 2; r <= nf; ++r) {
@@ -211,24 +217,24 @@ void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
     for (; turno != fin && mol[*turno].posicion.fila == r; ++turno)
       mol[*turno].CalcularFila(fila, rho, fpv3pe, escala);
     if (r == mP) {
-      meteo_PV_ = fila[mV - 1];
-      meteo_PS_ = fila[mS - 1];
+      campo.meteo_PV_ = fila[mV - 1];
+      campo.meteo_PS_ = fila[mS - 1];
     }
     if (r == mN) {
-      meteo_NV_ = fila[mV - 1];
-      meteo_NS_ = fila[mS - 1];
+      campo.meteo_NV_ = fila[mV - 1];
+      campo.meteo_NS_ = fila[mS - 1];
     }
   }
-  grilla_guardada_ = guardar;
-  grilla_valida = true;
-  ++nPasadas;
+  campo.grilla_guardada_ = guardar;
+  campo.grilla_valida = true;
+  ++campo.nPasadas;
 }
 
 // --- Farm power ---
 
 double TParque_ModeloTeorico::Simular(double rho, double dp_libre_, double limite, double& dp_meteo_modelo) {
   const double Plim = limite < potencia_autorizada_mw ? limite : potencia_autorizada_mw;
-  dp_libre = dp_libre_;
+  campo.dp_libre = dp_libre_;
   double s = 1;
   int k = 0;
   double resultado;
@@ -254,7 +260,7 @@ double TParque_ModeloTeorico::Simular(double rho, double dp_libre_, double limit
     resultado = Plim;
     break;
   }
-  dp_meteo_modelo = DpEnPunto(0, 0) * etha_meteo_dir;
+  dp_meteo_modelo = DpEnPunto(0, 0) * campo.etha_meteo_dir;
   return resultado;
 }
 
@@ -266,11 +272,17 @@ double TParque_ModeloTeorico::ResolverMeteo(double rho, double dp_medida, double
     dp_libre_hallado = 0;
     return 0;
   }
-  double f = dp_medida / etha_meteo_dir;
+  double f = dp_medida / campo.etha_meteo_dir;
   convergio = false;
   int k = 0;
   double P = 0, d = 0;
+  // The free streams simulated so far: probados[i] is the input of simulation i (k simulations have
+  // failed to converge before simulation k). A simulation depends on its free stream alone (the grid
+  // laid by Preparar does not change), so once f equals an earlier input bit for bit the iteration
+  // repeats that cycle to its end; the last simulation is then run on its input straight away.
+  std::array<std::uint64_t, kMaxIteracionesMeteo + 1> probados;
   for (;;) {
+    probados[size_t(k)] = std::bit_cast<std::uint64_t>(f);
     P = Simular(rho, f, limite, d);
     const double g = dp_medida / d;
     if (std::fabs(g - 1) < 0.01) {
@@ -279,7 +291,25 @@ double TParque_ModeloTeorico::ResolverMeteo(double rho, double dp_medida, double
       ++k;
       f = f * g;
     }
-    if (convergio || k > 100) break;
+    if (convergio || k > kMaxIteracionesMeteo) break;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(f);
+    int j = 0;
+    while (j < k && probados[size_t(j)] != bits)
+      ++j;
+    if (j < k) {
+      // f is input j again: simulation m >= j has the input of j + (m - j) mod (k - j).
+      const int ultima = j + (kMaxIteracionesMeteo - j) % (k - j);
+      if (ultima != k - 1) {
+        const double fu = std::bit_cast<double>(probados[size_t(ultima)]);
+        P = Simular(rho, fu, limite, d);
+        f = fu;
+      } else {
+        f = std::bit_cast<double>(probados[size_t(k - 1)]);
+      }
+      const double gu = dp_medida / d;
+      f = f * gu;
+      break;
+    }
   }
   dp_meteo_modelo = d;
   dp_libre_hallado = f;
@@ -318,39 +348,39 @@ double TParque_ModeloTeorico::VientoParaPotencia(double P_obj, double& dp_libre_
   return v;
 }
 
-bool TParque_ModeloTeorico::CeldasDePunto(double x, double y, TCeldasPunto& k) const {
-  const double xr = rot_cos * x - rot_sin * y;
-  const double yr = rot_sin * x + rot_cos * y;
-  if (xr < rot_xmin || xr > rot_xmax || yr < rot_ymin || yr > rot_ymax) return false;
-  const double J = (yr - rot_ymin) / rot_dy;
-  const double Q = (xr - rot_xmin) / rot_dx;
+bool TParque_ModeloTeorico::CeldasDePunto(double x, double y, TCampoViento::TCeldasPunto& k) const {
+  const double xr = campo.rot_cos * x - campo.rot_sin * y;
+  const double yr = campo.rot_sin * x + campo.rot_cos * y;
+  if (xr < campo.rot_xmin || xr > campo.rot_xmax || yr < campo.rot_ymin || yr > campo.rot_ymax) return false;
+  const double J = (yr - campo.rot_ymin) / campo.rot_dy;
+  const double Q = (xr - campo.rot_xmin) / campo.rot_dx;
   const double tJ = std::trunc(J), tQ = std::trunc(Q);
   // Rounding may put a point on the far edge one cell past the last row or column.
-  k.P = std::min(int(tJ) + 1, rot_ny + 1);
-  k.N = std::min(k.P + 1, rot_ny + 1);
-  k.V = std::min(int(tQ) + 1, rot_nx + 1);
-  k.S = std::min(k.V + 1, rot_nx + 1);
+  k.P = std::min(int(tJ) + 1, campo.rot_ny + 1);
+  k.N = std::min(k.P + 1, campo.rot_ny + 1);
+  k.V = std::min(int(tQ) + 1, campo.rot_nx + 1);
+  k.S = std::min(k.V + 1, campo.rot_nx + 1);
   k.fr = J - tJ;
   k.fc = Q - tQ;
   return true;
 }
 
 double TParque_ModeloTeorico::DpEnPunto(double x, double y) const {
-  if (!grilla_valida) return 0;
-  TCeldasPunto k;
+  if (!campo.grilla_valida) return 0;
+  TCampoViento::TCeldasPunto k;
   if (!CeldasDePunto(x, y, k)) return 0;
   double PV, PS, NV, NS;
-  if (grilla_guardada_) {
-    PV = grilla.e(k.P, k.V);
-    PS = grilla.e(k.P, k.S);
-    NV = grilla.e(k.N, k.V);
-    NS = grilla.e(k.N, k.S);
-  } else if (meteo_en_grilla_ && k.P == celdas_meteo_.P && k.N == celdas_meteo_.N && k.V == celdas_meteo_.V &&
-             k.S == celdas_meteo_.S) {
-    PV = meteo_PV_;
-    PS = meteo_PS_;
-    NV = meteo_NV_;
-    NS = meteo_NS_;
+  if (campo.grilla_guardada_) {
+    PV = campo.grilla.e(k.P, k.V);
+    PS = campo.grilla.e(k.P, k.S);
+    NV = campo.grilla.e(k.N, k.V);
+    NS = campo.grilla.e(k.N, k.S);
+  } else if (campo.meteo_en_grilla_ && k.P == campo.celdas_meteo_.P && k.N == campo.celdas_meteo_.N &&
+             k.V == campo.celdas_meteo_.V && k.S == campo.celdas_meteo_.S) {
+    PV = campo.meteo_PV_;
+    PS = campo.meteo_PS_;
+    NV = campo.meteo_NV_;
+    NS = campo.meteo_NS_;
   } else {
     throw Exception("El campo de viento del parque \"" + nombre +
                     "\" se calculó sin guardar la grilla de estelas: solo se conoce la densidad en la "

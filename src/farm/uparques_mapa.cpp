@@ -5,32 +5,18 @@
 
 #include "farm/uparques_modeloteorico.h"
 
-void TParque_ModeloTeorico::FijarVentana(int px0_, int py0_, int px1_, int py1_) {
+void TVentanaMapa::Ajustar(int px0_, int py0_, int px1_, int py1_, double wxmin_, double wxmax_,
+                           double wymin_, double wymax_) {
   px0 = px0_;
   py0 = py0_;
   px1 = px1_;
   py1 = py1_;
   pw = px1 - px0;
   ph = py1 - py0;
-
-  // The station (origin) is always on the map.
-  wxmin = wxmax = wymin = wymax = 0;
-  for (const TMolino& m : molinos) {
-    const double x = m.posicion.x, y = m.posicion.y;
-    if (x < wxmin)
-      wxmin = x;
-    else if (x > wxmax)
-      wxmax = x;
-    if (y < wymin)
-      wymin = y;
-    else if (y > wymax)
-      wymax = y;
-  }
-
-  wxmin -= 300;
-  wxmax += 300;
-  wymin -= 300;
-  wymax += 300;
+  wxmin = wxmin_;
+  wxmax = wxmax_;
+  wymin = wymin_;
+  wymax = wymax_;
   ancho = wxmax - wxmin;
   alto = wymax - wymin;
 
@@ -48,14 +34,31 @@ void TParque_ModeloTeorico::FijarVentana(int px0_, int py0_, int px1_, int py1_)
   }
 }
 
-void TParque_ModeloTeorico::MundoAPixel(double x, double y, int& columna, int& fila) const {
+void TVentanaMapa::MundoAPixel(double x, double y, int& columna, int& fila) const {
   columna = px0 + int(std::nearbyint(pw / ancho * (x - wxmin)));
   fila = py1 - int(std::nearbyint(ph / alto * (y - wymin)));
 }
 
-void TParque_ModeloTeorico::PixelAMundo(int columna, int fila, double& x, double& y) const {
+void TVentanaMapa::PixelAMundo(int columna, int fila, double& x, double& y) const {
   x = ancho / pw * (columna - px0) + wxmin;
   y = alto / ph * (py1 - fila) + wymin;
+}
+
+void TParque_ModeloTeorico::FijarVentana(int px0, int py0, int px1, int py1) {
+  // The station (origin) is always on the map.
+  double wxmin = 0, wxmax = 0, wymin = 0, wymax = 0;
+  for (const TMolino& m : molinos) {
+    const double x = m.posicion.x, y = m.posicion.y;
+    if (x < wxmin)
+      wxmin = x;
+    else if (x > wxmax)
+      wxmax = x;
+    if (y < wymin)
+      wymin = y;
+    else if (y > wymax)
+      wymax = y;
+  }
+  ventana.Ajustar(px0, py0, px1, py1, wxmin - 300, wxmax + 300, wymin - 300, wymax + 300);
 }
 
 const TMolino* TParque_ModeloTeorico::MolinoCercano(int columna, int fila) const {

@@ -284,11 +284,37 @@ void TParque_ModeloTeorico::Inicializar() {
   curva_parque = std::move(cp);
 }
 
-TDAOfNRealPtr TParque_ModeloTeorico::ParametrosCalibrables() {
-  TDAOfNRealPtr p;
-  if (meteo_etha.nf() >= 1)
-    for (int j = 1; j <= meteo_etha.nc(); ++j)
-      p.push_back(meteo_etha.fila(1).datos() + (j - 1));
-  p.push_back(&factor_perdidas);
+int TParque_ModeloTeorico::NParametrosCalibrables() const {
+  return (meteo_etha.nf() >= 1 ? meteo_etha.nc() : 0) + 1;
+}
+
+namespace {
+[[noreturn]] void ParametroFueraDeRango(int i, int n) {
+  throw Exception("Índice de parámetro calibrable fuera de rango: " + std::to_string(i) + " (hay " +
+                  std::to_string(n) + " parámetros)");
+}
+} // namespace
+
+double TParque_ModeloTeorico::ParametroCalibrable(int i) const {
+  const int n = NParametrosCalibrables();
+  if (i < 0 || i >= n) ParametroFueraDeRango(i, n);
+  return i == n - 1 ? factor_perdidas : meteo_etha.e(1, i + 1);
+}
+
+void TParque_ModeloTeorico::FijarParametroCalibrable(int i, double valor) {
+  const int n = NParametrosCalibrables();
+  if (i < 0 || i >= n) ParametroFueraDeRango(i, n);
+  if (i == n - 1) {
+    factor_perdidas = valor;
+    coef_perdidas = factor_perdidas / potencia_nominal;
+  } else {
+    meteo_etha.pon_e(1, i + 1, valor);
+  }
+}
+
+TDAofNReal TParque_ModeloTeorico::ParametrosCalibrables() const {
+  TDAofNReal p(static_cast<size_t>(NParametrosCalibrables()));
+  for (int i = 0; i < int(p.size()); ++i)
+    p[size_t(i)] = ParametroCalibrable(i);
   return p;
 }

@@ -3,6 +3,13 @@
 // .pmt model file, the wind field with wakes and the farm power, and the farm map's coordinate
 // transform.
 //
+// Three roles, three groups in TParque_ModeloTeorico: the farm description (the .pmt fields and the
+// database-only ones, plain public members that files and databases read and write), `campo` (the
+// wind field's working state: grid bounds, wake grid, free stream, station factor, propagation
+// weights, written only by the model's computations) and `ventana` (the map viewport, a plain value
+// set by FijarVentana). The calibrator adjusts the model through the indexed ParametroCalibrable /
+// FijarParametroCalibrable, never through references into it.
+//
 // Ownership: a TParque_ModeloTeorico owns, by value, its turbines (each owning its power curve and
 // position), its farm curve, its wake grid and its station factor table. Copying a farm (copy
 // constructor or Create_Copia) copies all of them, working state included, so two threads can each
@@ -10,15 +17,15 @@
 //
 // Lifecycle: a model is complete after construction (Inicializar has run). Preparar lays the grid for
 // one direction, station density and air density; Simular, ResolverMeteo, VientoParaPotencia and
-// DpEnPunto then read that state and overwrite the grid, the turbines' dp_media/potencia and dp_libre.
-// The results of the last computation stay in the model for the farm map.
+// DpEnPunto then read that state and overwrite the grid, the turbines' dp_media/potencia and
+// campo.dp_libre. The results of the last computation stay in the model for the farm map.
 //
-// Grid storage: with guardarGrilla (the default) a pass stores every row, so DpEnPunto and the farm
-// map read any point of the field. Without it a pass keeps only the row being computed and the one
-// upstream (a few kilobytes, which stay in the processor's cache) and captures the four cells around
-// the station that DpEnPunto(0, 0) interpolates; the turbines' results are computed during the pass
-// either way, so powers, densities and the station value are the same to the last bit. Callers that
-// run many computations and read only those results (calibration, restrictions) clear it.
+// Grid storage: with campo.guardarGrilla (the default) a pass stores every row, so DpEnPunto and the
+// farm map read any point of the field. Without it a pass keeps only the row being computed and the
+// one upstream (a few kilobytes, which stay in the processor's cache) and captures the four cells
+// around the station that DpEnPunto(0, 0) interpolates; the turbines' results are computed during the
+// pass either way, so powers, densities and the station value are the same to the last bit. Callers
+// that run many computations and read only those results (calibration, restrictions) clear it.
 //
 // Units: positions in metres (UTM, or relative to the meteorological station), power in MW, wind power
 // density in MW/m², directions in degrees (where the wind comes from), air density in kg/m³.
@@ -155,57 +162,91 @@ public:
 
 using TDAOFMolino = std::vector<TMolino>;
 
-class TParque_ModeloTeorico {
+// The farm map's viewport: the equal-scale transform between the map's pixels (row 0 at the top)
+// and the station-relative world coordinates (x east, y north, north up). A plain value.
+struct TVentanaMapa {
+  int px0 = 0, py0 = 0, px1 = 0, py1 = 0;            // pixel rectangle
+  double ancho = 0, alto = 0;                        // world width and height, m
+  int pw = 0, ph = 0;                                // px1 - px0, py1 - py0
+  double wxmin = 0, wxmax = 0, wymin = 0, wymax = 0; // world bounds, m
+
+  // Stores the rectangle and the world bounds, then widens the world along the axis with pixels to
+  // spare, centred, so that both axes have the same scale.
+  void Ajustar(int px0, int py0, int px1, int py1, double wxmin, double wxmax, double wymin, double wymax);
+  // Column px0 + N(pw / ancho · (x − wxmin)), row py1 − N(ph / alto · (y − wymin)); N rounds halves to even.
+  void MundoAPixel(double x, double y, int& columna, int& fila) const;
+  void PixelAMundo(int columna, int fila, double& x, double& y) const;
+};
+
+// The wind field's working state: what Preparar lays for one direction and what the last
+// computation left (never stored or loaded). Only TParque_ModeloTeorico writes it.
+class TCampoViento {
 public:
-  int nid_central = 0;
-  int nid_modelo = 0;
-  std::string nombre;
-  int n_molinos = 0; // always molinos.size()
-  int n_sectores_dir = 72;
-  TDAOFMolino molinos;
-  TPropio<TCurvaAerogen> curva_parque; // no-wake sum of the turbines' curves; none without turbines
-
-  // Map viewport (farm map drawing): pixel rectangle, world size, pixel size, world bounds in the
-  // station-relative x (east) and y (north) coordinates.
-  int px0 = 0, py0 = 0, px1 = 0, py1 = 0;
-  double ancho = 0, alto = 0;
-  int pw = 0, ph = 0;
-  double wxmin = 0, wxmax = 0, wymin = 0, wymax = 0;
-
-  int meteo_utm_huso = 0;
-  char meteo_utm_zona = ' ';
-  double meteo_utm_xe = 0, meteo_utm_yn = 0;
-  double meteo_cota = 0; // database only
-
-  // Rotated-grid bounds (working state of Preparar): across-wind and along-wind extent, cell width
-  // and length, cosine and sine of the flow angle; nX, nY: the grid has nY + 1 rows, nX + 1 columns.
+  // Rotated-grid bounds of the current Preparar: across-wind and along-wind extent, cell width and
+  // length, cosine and sine of the flow angle; the grid has rot_ny + 1 rows and rot_nx + 1 columns.
   double rot_xmin = 0, rot_xmax = 0, rot_ymin = 0, rot_ymax = 0;
   double rot_dx = 0, rot_dy = 0, rot_cos = 1, rot_sin = 0;
   int rot_nx = 0, rot_ny = 0;
-
-  double grilla_rotada_dx = 9.0;           // target cell width across the wind, m
-  double grilla_rotada_dy = 1.0;           // target step along the wind, m
-  double grilla_rotada_margen_dx = 1000.0; // margin around the turbines, m
-  TGrillaRotada grilla;                    // the wake grid (working state)
-  bool grilla_valida = false;              // the grid holds a computed field of the current Preparar
-  TMatR meteo_etha;                        // station factors: rows 5° direction bins, columns 1 m/s bins
-  double alfa_terreno = 0.5;
-  double gamma_atmosfera = 0.4;
-  double fpv3pe = 1.8;
-  double factor_perdidas = 0.035;
-  double dp_libre = 0; // working state: free-stream density of the current computation
-  double coef_perdidas = 0;
-  double potencia_nominal = 0;
-  double potencia_autorizada_mw = 0;
-  double etha_meteo_dir = 1; // working state: station factor for the current direction and speed
+  TGrillaRotada grilla;       // the wake grid
+  bool grilla_valida = false; // the grid holds a computed field of the current Preparar
+  double dp_libre = 0;        // free-stream density of the current computation
+  double etha_meteo_dir = 1;  // station factor for the current direction and speed
   double peso_lateral = 0, peso_central = 0, peso_recuperacion = 0, peso_retencion = 0;
 
   // Store the whole grid in each pass (farm map, DpEnPunto at any point); false: only the turbines'
   // results and the station's cells are kept, the grid's storage is released by Preparar, and
   // DpEnPunto raises an Exception for points other than the station inside the grid.
   bool guardarGrilla = true;
-
   long long nPasadas = 0; // grid passes run by Simular since construction (statistics)
+
+private:
+  friend class TParque_ModeloTeorico;
+  // The cells DpEnPunto interpolates for one point: rows P and N, columns V and S, and the fractions
+  // along (fr) and across (fc) the wind.
+  struct TCeldasPunto {
+    int P = 0, N = 0, V = 0, S = 0;
+    double fr = 0, fc = 0;
+  };
+  // Turbine indices ordered by grid row (molinos order within a row), built by Preparar; the grid
+  // pass walks it alongside the rows.
+  std::vector<int> orden_por_fila_;
+  std::vector<double> filas_pasada_; // the two rows of a pass without the stored grid
+  bool grilla_guardada_ = false;     // the last pass stored the whole grid
+  bool meteo_en_grilla_ = false;     // the station lies inside the grid of the current Preparar
+  TCeldasPunto celdas_meteo_;        // its cells (Preparar)
+  double meteo_PV_ = 0, meteo_PS_ = 0, meteo_NV_ = 0, meteo_NS_ = 0; // their values after the last pass
+};
+
+class TParque_ModeloTeorico {
+public:
+  // --- Farm description: the .pmt fields (meteo_cota database only), plain values ---
+  int nid_central = 0;
+  int nid_modelo = 0;
+  std::string nombre;
+  int n_molinos = 0; // always molinos.size()
+  int n_sectores_dir = 72;
+  TDAOFMolino molinos;
+  TPropio<TCurvaAerogen> curva_parque; // derived: no-wake sum of the turbines' curves; none without turbines
+  int meteo_utm_huso = 0;
+  char meteo_utm_zona = ' ';
+  double meteo_utm_xe = 0, meteo_utm_yn = 0;
+  double meteo_cota = 0; // database only
+
+  double grilla_rotada_dx = 9.0;           // target cell width across the wind, m
+  double grilla_rotada_dy = 1.0;           // target step along the wind, m
+  double grilla_rotada_margen_dx = 1000.0; // margin around the turbines, m
+  TMatR meteo_etha;                        // station factors: rows 5° direction bins, columns 1 m/s bins
+  double alfa_terreno = 0.5;
+  double gamma_atmosfera = 0.4;
+  double fpv3pe = 1.8;
+  double factor_perdidas = 0.035;
+  double coef_perdidas = 0; // derived: factor_perdidas / potencia_nominal
+  double potencia_nominal = 0;
+  double potencia_autorizada_mw = 0;
+
+  // --- Working state (neither stored nor loaded) ---
+  TCampoViento campo;   // wind field of the last Preparar and computation
+  TVentanaMapa ventana; // map viewport, set by FijarVentana
 
   // A farm with the default model parameters (72 sectors, alfa 0.5, gamma 0.4, fpv3pe 1.8, losses
   // 0.035, 72 × 1 station table of ones, 9 m / 1 m cells, 1000 m margin) and no turbines. Callers
@@ -242,7 +283,9 @@ public:
   }
   // Farm power for the measured station density dp_medida: iterates the free stream until the
   // modelled station density matches within 1 % (at most 101 simulations). Below 1e-10 it returns 0
-  // at once, with convergio false and both densities 0.
+  // at once, with convergio false and both densities 0. An iteration that comes back to an earlier
+  // free stream bit for bit (it cycles, e.g. near the cut-in speed with the station in a wake) gives
+  // the results of the 101st simulation without running the rest of the cycle.
   double ResolverMeteo(double rho, double dp_medida, double limite, bool& convergio, double& dp_meteo_modelo,
                        double& dp_libre_hallado);
   double ResolverMeteo(double rho, double dp_medida, double limite) {
@@ -256,39 +299,32 @@ public:
   // Grid density at (x, y) relative to the station; 0 outside the grid or before any computation.
   // After a pass without the stored grid only the station (0, 0) is known (Exception elsewhere).
   double DpEnPunto(double x, double y) const;
-  // References to the calibrated values: row 1 of each column of meteo_etha, then factor_perdidas.
-  // They stay valid until meteo_etha is replaced or reshaped.
-  TDAOfNRealPtr ParametrosCalibrables();
+  // The values the calibrator adjusts, by index from 0: row 1 of each column of meteo_etha, then
+  // factor_perdidas as the last one. Setting factor_perdidas also updates coef_perdidas.
+  int NParametrosCalibrables() const;
+  double ParametroCalibrable(int i) const; // Exception for an index out of range
+  void FijarParametroCalibrable(int i, double valor);
+  // All of them in index order.
+  TDAofNReal ParametrosCalibrables() const;
 
   // --- Farm map (bodies in uparques_mapa.cpp) ---
+  // Fits the farm (every turbine and the station, 300 m margins) into the pixel rectangle.
   void FijarVentana(int px0, int py0, int px1, int py1);
-  void MundoAPixel(double x, double y, int& columna, int& fila) const;
-  void PixelAMundo(int columna, int fila, double& x, double& y) const;
+  void MundoAPixel(double x, double y, int& columna, int& fila) const {
+    ventana.MundoAPixel(x, y, columna, fila);
+  }
+  void PixelAMundo(int columna, int fila, double& x, double& y) const {
+    ventana.PixelAMundo(columna, fila, x, y);
+  }
   // The turbine nearest to the pixel, or nullptr when farther than three rotor diameters.
   TMolino* MolinoCercano(int columna, int fila);
   const TMolino* MolinoCercano(int columna, int fila) const;
   double DpEnPixel(int columna, int fila) const;
 
 private:
-  // Turbine indices ordered by grid row (molinos order within a row), built by Preparar; the grid
-  // pass walks it alongside the rows.
-  std::vector<int> orden_por_fila_;
   void PasadaGrilla(double rho, double escala); // one pass: boundary, propagation, turbine steps
-
-  // The cells DpEnPunto interpolates for one point: rows P and N, columns V and S, and the fractions
-  // along (fr) and across (fc) the wind.
-  struct TCeldasPunto {
-    int P = 0, N = 0, V = 0, S = 0;
-    double fr = 0, fc = 0;
-  };
   // False when the point lies outside the grid laid by Preparar.
-  bool CeldasDePunto(double x, double y, TCeldasPunto& k) const;
-
-  std::vector<double> filas_pasada_; // the two rows of a pass without the stored grid
-  bool grilla_guardada_ = false;     // the last pass stored the whole grid
-  bool meteo_en_grilla_ = false;     // the station lies inside the grid of the current Preparar
-  TCeldasPunto celdas_meteo_;        // its cells (Preparar)
-  double meteo_PV_ = 0, meteo_PS_ = 0, meteo_NV_ = 0, meteo_NS_ = 0; // their values after the last pass
+  bool CeldasDePunto(double x, double y, TCampoViento::TCeldasPunto& k) const;
 };
 
 // The 72 × 1 station factor table of ones of a new model.

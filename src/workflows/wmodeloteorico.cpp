@@ -13,7 +13,7 @@ TResultadoSimulacionMT SimularVientoMT(TParque_ModeloTeorico& parque, double dir
   parque.Preparar(false, dir, dp, RHO_ESTANDAR);
   r.potencia = parque.ResolverMeteo(RHO_ESTANDAR, dp, limite, r.convergio, r.dp_meteo_modelo, r.dp_libre);
   r.v_libre = VelocidadDeDensidad(r.dp_libre, RHO_ESTANDAR);
-  r.v_meteo_modelo = VelocidadDeDensidad(parque.DpEnPunto(0, 0) * parque.etha_meteo_dir, RHO_ESTANDAR);
+  r.v_meteo_modelo = VelocidadDeDensidad(parque.DpEnPunto(0, 0) * parque.campo.etha_meteo_dir, RHO_ESTANDAR);
   r.molinos.reserve(parque.molinos.size());
   for (const TMolino& m : parque.molinos)
     r.molinos.push_back({m.nid, m.dp_media, m.potencia});

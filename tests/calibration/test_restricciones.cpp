@@ -307,6 +307,44 @@ TEST_F(Restricciones, BufferNoValidoYSeriesIncompletasFallanSinEscribir) {
   EXPECT_FALSE(std::filesystem::exists(carpeta) && !std::filesystem::is_empty(carpeta));
 }
 
+// An estimator that fails on the samples whose speed is listed, naming the speed.
+class TEstimadorQueFalla : public TEstimadorLineal {
+public:
+  explicit TEstimadorQueFalla(std::vector<double> fallan) : fallan_(std::move(fallan)) {}
+  void CalcularPotencia(double v, double dir, double rho, double cgm, bool solo, double& PCon, double& PSin,
+                        double& PTeo) override {
+    for (double f : fallan_)
+      if (v == f) throw Exception("estimación imposible a " + RealATexto(v) + " m/s");
+    TEstimadorLineal::CalcularPotencia(v, dir, rho, cgm, solo, PCon, PSin, PTeo);
+  }
+  std::unique_ptr<TEstimadorPotencia> Copia() const override {
+    return std::make_unique<TEstimadorQueFalla>(*this);
+  }
+
+private:
+  std::vector<double> fallan_;
+};
+
+TEST_F(Restricciones, UnaEstimacionFallidaFallaIgualConUnoOVariosTrabajadoresSinEscribir) {
+  std::vector<TMuestra> m;
+  for (int k = 1; k <= 200; ++k)
+    m.push_back({5 + 0.01 * k, 4 + 0.01 * k, k % 3 ? 50.0 : 20.0});
+  auto s = Serie(m);
+  // Samples 120 and 60 fail (60 first in sample order); every worker count raises 60's failure.
+  for (int h : {1, 2, 3}) {
+    TEstimadorQueFalla est({5 + 0.01 * 120, 5 + 0.01 * 60});
+    energias.clear();
+    try {
+      Ventana(*s, 3, 4, est, h);
+      ADD_FAILURE() << h;
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(RealATexto(5 + 0.01 * 60)), std::string::npos) << h << e.what();
+    }
+    EXPECT_TRUE(energias.empty());
+    EXPECT_FALSE(std::filesystem::exists(carpeta) && !std::filesystem::is_empty(carpeta)) << h;
+  }
+}
+
 TEST_F(Restricciones, VentanaSinMuestrasSoloEncabezadoYResumen) {
   auto s = Serie(kSerieBuffer);
   TEstimadorLineal est;

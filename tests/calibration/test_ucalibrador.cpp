@@ -44,8 +44,15 @@ TEST(Calibrador, TakesTheFarmParametersStationFactorsThenLosses) {
   auto cal = CalibradorRapido();
   ASSERT_EQ(cal->Parametros.size(), 4u);
   EXPECT_EQ(cal->ParametrosCandidatos.size(), 4u);
-  EXPECT_EQ(cal->PtrsParametros.back(), &cal->ModeloTeorico->factor_perdidas);
   EXPECT_EQ(cal->Parametros, (TDAofNReal{1, 1, 1, 0.035}));
+  // Written back through the model's indexed parameters: the station factors, then the losses.
+  cal->EscribirParametros({0.9, 1.1, 1.2, 0.05});
+  EXPECT_EQ(cal->ModeloTeorico->meteo_etha.e(1, 2), 1.1);
+  EXPECT_EQ(cal->ModeloTeorico->factor_perdidas, 0.05);
+  TDAofNReal leidos;
+  cal->LeerParametros(leidos);
+  EXPECT_EQ(leidos, (TDAofNReal{0.9, 1.1, 1.2, 0.05}));
+  EXPECT_THROW(cal->EscribirParametros({1, 1}), Exception);
   EXPECT_TRUE(cal->PoseeModeloTeorico());
 }
 
@@ -108,7 +115,7 @@ TEST(Calibrador, ObjectiveIsTheSeededSumAndParallelEqualsSequential) {
   const double paralelo = cal->FuncionObjetivo(31, p);
   // The model keeps p, and its last wind field is the last condition's, as a sequential run leaves it.
   EXPECT_EQ(cal->ModeloTeorico->factor_perdidas, 0.04);
-  EXPECT_EQ(cal->ModeloTeorico->dp_libre, mt->dp_libre);
+  EXPECT_EQ(cal->ModeloTeorico->campo.dp_libre, mt->campo.dp_libre);
   const double otraVez = cal->FuncionObjetivo(31, p);
   cal->HilosObjetivo = 1;
   const double secuencial = cal->FuncionObjetivo(31, p);

@@ -55,21 +55,22 @@ TEST_F(MapaParque, FijarVentanaCasos) {
     SCOPED_TRACE(c.nombre);
     auto p = prueba::ParqueCon(c.xy);
     p->FijarVentana(c.px0, c.py0, c.px1, c.py1);
-    EXPECT_EQ(p->pw, c.px1 - c.px0);
-    EXPECT_EQ(p->ph, c.py1 - c.py0);
-    EXPECT_NEAR(p->ancho / p->pw, p->alto / p->ph, 1e-12); // metres per pixel, both axes
-    EXPECT_DOUBLE_EQ(p->ancho, p->wxmax - p->wxmin);
-    EXPECT_DOUBLE_EQ(p->alto, p->wymax - p->wymin);
+    EXPECT_EQ(p->ventana.pw, c.px1 - c.px0);
+    EXPECT_EQ(p->ventana.ph, c.py1 - c.py0);
+    EXPECT_NEAR(p->ventana.ancho / p->ventana.pw, p->ventana.alto / p->ventana.ph,
+                1e-12); // metres per pixel, both axes
+    EXPECT_DOUBLE_EQ(p->ventana.ancho, p->ventana.wxmax - p->ventana.wxmin);
+    EXPECT_DOUBLE_EQ(p->ventana.alto, p->ventana.wymax - p->ventana.wymin);
     if (c.ensanchaVertical) {
-      EXPECT_EQ(p->wxmin, c.xmin);
-      EXPECT_EQ(p->wxmax, c.xmax);
-      EXPECT_LT(p->wymin, c.ymin);
-      EXPECT_DOUBLE_EQ(p->wymin + p->wymax, c.ymin + c.ymax); // centred
+      EXPECT_EQ(p->ventana.wxmin, c.xmin);
+      EXPECT_EQ(p->ventana.wxmax, c.xmax);
+      EXPECT_LT(p->ventana.wymin, c.ymin);
+      EXPECT_DOUBLE_EQ(p->ventana.wymin + p->ventana.wymax, c.ymin + c.ymax); // centred
     } else {
-      EXPECT_EQ(p->wymin, c.ymin);
-      EXPECT_EQ(p->wymax, c.ymax);
-      EXPECT_LT(p->wxmin, c.xmin);
-      EXPECT_DOUBLE_EQ(p->wxmin + p->wxmax, c.xmin + c.xmax);
+      EXPECT_EQ(p->ventana.wymin, c.ymin);
+      EXPECT_EQ(p->ventana.wymax, c.ymax);
+      EXPECT_LT(p->ventana.wxmin, c.xmin);
+      EXPECT_DOUBLE_EQ(p->ventana.wxmin + p->ventana.wxmax, c.xmin + c.xmax);
     }
   }
 }
@@ -81,13 +82,13 @@ TEST_F(MapaParque, PixelesYMundo) {
   double x, y;
   p->PixelAMundo(0, 616, x, y);
   EXPECT_EQ(y, -300);
-  EXPECT_EQ(x, p->wxmin);
+  EXPECT_EQ(x, p->ventana.wxmin);
   int c, r;
-  p->MundoAPixel(p->wxmin, p->wymin, c, r);
+  p->MundoAPixel(p->ventana.wxmin, p->ventana.wymin, c, r);
   EXPECT_EQ(c, 0);
   EXPECT_EQ(r, 616);
   // Round trip within half a pixel.
-  const double mpp = p->ancho / p->pw;
+  const double mpp = p->ventana.ancho / p->ventana.pw;
   for (auto [wx, wy] : {std::pair{0.0, 0.0}, {200.0, 1500.0}, {-123.4, 987.6}}) {
     p->MundoAPixel(wx, wy, c, r);
     p->PixelAMundo(c, r, x, y);

@@ -77,18 +77,18 @@ TEST(Potencia, TopeDePotenciaAutorizada) {
     auto p = prueba::ParqueReferencia();
     p->potencia_autorizada_mw = cap;
     p->Preparar(true, 270, dp, 1.225);
-    const long long antes = p->nPasadas;
+    const long long antes = p->campo.nPasadas;
     EXPECT_EQ(p->Simular(1.225, dp, 100), cap);
-    EXPECT_EQ(p->nPasadas - antes, 11);
+    EXPECT_EQ(p->campo.nPasadas - antes, 11);
     EXPECT_LT(SumaPotencias(*p), 46.0);
   }
   // The limit argument caps as the authorised power does; without a cap one pass is enough.
   auto p = prueba::ParqueReferencia();
   p->Preparar(true, 270, dp, 1.225);
   EXPECT_EQ(p->Simular(1.225, dp, 12.5), 12.5);
-  const long long antes = p->nPasadas;
+  const long long antes = p->campo.nPasadas;
   const double P = p->Simular(1.225, dp, 100);
-  EXPECT_EQ(p->nPasadas - antes, 1);
+  EXPECT_EQ(p->campo.nPasadas - antes, 1);
   const double S = SumaPotencias(*p);
   EXPECT_EQ(P, S - p->coef_perdidas * (S * S));
   EXPECT_GT(P, 44.0);
@@ -110,7 +110,7 @@ TEST(ResolverMeteo, EstacionAguasArribaConvergeEnLaPrimeraSimulacion) {
   auto p = prueba::ParqueReferencia(); // station 500 m west of the farm: upstream for a west wind
   const double dp = DensidadPotencia(9, 1.225);
   p->Preparar(false, 270, dp, 1.225);
-  EXPECT_EQ(p->etha_meteo_dir, 1.0);
+  EXPECT_EQ(p->campo.etha_meteo_dir, 1.0);
   bool conv = false;
   double dmet = 0, libre = 0;
   p->ResolverMeteo(1.225, dp, 50, conv, dmet, libre);
@@ -158,7 +158,7 @@ TEST(FactorEstela, UnRotorQueTomaMasQueElVientoQuedaEnLaCotaInferior) {
   const TPosicion& pos = p->molinos[1].posicion;
   double suma = 0;
   for (int c = pos.col_ini; c <= pos.col_fin; ++c)
-    suma += p->grilla.e(pos.fila, c);
+    suma += p->campo.grilla.e(pos.fila, c);
   const double media = suma / (pos.col_fin - pos.col_ini + 1);
   EXPECT_TRUE(std::isfinite(media));
   EXPECT_NEAR(media, p->molinos[1].dp_media * 1e-5, dp * 1e-12);
@@ -215,18 +215,18 @@ TEST(Preparar, FactorDeEstacionDeLaTabla) {
   };
   for (const auto& c : casos) {
     p->Preparar(false, c.dir, c.dp, 1.225);
-    EXPECT_NEAR(p->etha_meteo_dir, c.esperado, 1e-12) << c.dir;
+    EXPECT_NEAR(p->campo.etha_meteo_dir, c.esperado, 1e-12) << c.dir;
   }
   p->meteo_etha.PorReal(0.01); // below the floor
   p->Preparar(false, 0, dp3, 1.225);
-  EXPECT_EQ(p->etha_meteo_dir, 0.1);
+  EXPECT_EQ(p->campo.etha_meteo_dir, 0.1);
   p->Preparar(true, 0, dp3, 1.225);
-  EXPECT_EQ(p->etha_meteo_dir, 1.0);
+  EXPECT_EQ(p->campo.etha_meteo_dir, 1.0);
   p->meteo_etha = TMatR(1, 2); // one direction bin: the speed interpolation alone
   p->meteo_etha.pon_e(1, 1, 0.8);
   p->meteo_etha.pon_e(1, 2, 0.9);
   p->Preparar(false, 200, DensidadPotencia(3.5, 1.225), 1.225);
-  EXPECT_NEAR(p->etha_meteo_dir, 0.85, 1e-12);
+  EXPECT_NEAR(p->campo.etha_meteo_dir, 0.85, 1e-12);
 }
 
 } // namespace
@@ -272,20 +272,20 @@ std::string ResultadosComoTexto(TParque_ModeloTeorico& p, const TCasoPasada& c) 
   p.potencia_autorizada_mw = c.autorizada;
   const double dp = DensidadPotencia(c.v, c.rho);
   p.Preparar(false, c.dir, dp, c.rho);
-  const long long antes = p.nPasadas;
+  const long long antes = p.campo.nPasadas;
   double P, dmet = 0, libre = 0;
   if (c.P_obj > 0) {
     P = p.VientoParaPotencia(c.P_obj, libre);
-    dmet = p.DpEnPunto(0, 0) * p.etha_meteo_dir;
+    dmet = p.DpEnPunto(0, 0) * p.campo.etha_meteo_dir;
   } else if (c.simularSolo) {
     P = p.Simular(c.rho, dp, c.limite, dmet);
-    libre = p.dp_libre;
+    libre = p.campo.dp_libre;
   } else {
     bool conv;
     P = p.ResolverMeteo(c.rho, dp, c.limite, conv, dmet, libre);
   }
   if (c.pasadas > 0) {
-    EXPECT_EQ(p.nPasadas - antes, c.pasadas) << c.nombre;
+    EXPECT_EQ(p.campo.nPasadas - antes, c.pasadas) << c.nombre;
   }
   std::string s = RealATexto(P) + "\n" + RealATexto(libre) + "\n" + RealATexto(dmet) + "\n" +
                   RealATexto(p.DpEnPunto(0, 0)) + "\n";
@@ -301,7 +301,7 @@ std::unique_ptr<TParque_ModeloTeorico> ReferenciaDelArchivo() {
 TEST(PasadaSinGrilla, MismosResultadosQueConLaGrillaEntera) {
   auto completo = ReferenciaDelArchivo();
   auto liviano = ReferenciaDelArchivo();
-  liviano->guardarGrilla = false;
+  liviano->campo.guardarGrilla = false;
   for (const TCasoPasada& c : kCasosPasada) {
     const std::string esperado = ResultadosComoTexto(*completo, c);
     const std::string s = ResultadosComoTexto(*liviano, c);
@@ -309,12 +309,12 @@ TEST(PasadaSinGrilla, MismosResultadosQueConLaGrillaEntera) {
     EXPECT_EQ(esperado.substr(0, esperado.find('\n')), c.potencia) << c.nombre;
     EXPECT_EQ(Fnv1a(esperado), c.huella) << c.nombre << "\n" << esperado;
   }
-  EXPECT_EQ(liviano->grilla.nf(), 0); // no grid kept
+  EXPECT_EQ(liviano->campo.grilla.nf(), 0); // no grid kept
 }
 
 TEST(PasadaSinGrilla, LaEstacionSeConoceYOtrosPuntosNo) {
   auto p = ReferenciaDelArchivo();
-  p->guardarGrilla = false;
+  p->campo.guardarGrilla = false;
   const double dp = DensidadPotencia(9, 1.225);
   p->Preparar(false, 45, dp, 1.225);
   EXPECT_EQ(p->DpEnPunto(0, 0), 0.0); // prepared, not computed
@@ -324,7 +324,7 @@ TEST(PasadaSinGrilla, LaEstacionSeConoceYOtrosPuntosNo) {
   EXPECT_THROW(p->DpEnPunto(1000, 1000), Exception);
   // Back to the whole grid: the map's points are known again after the next computation, with the
   // same values as on a farm that always stored it.
-  p->guardarGrilla = true;
+  p->campo.guardarGrilla = true;
   p->ResolverMeteo(1.225, dp, 50);
   auto q = ReferenciaDelArchivo();
   q->Preparar(false, 45, dp, 1.225);
@@ -334,3 +334,68 @@ TEST(PasadaSinGrilla, LaEstacionSeConoceYOtrosPuntosNo) {
 }
 
 } // namespace
+
+// The station iteration written out plainly: at most 101 simulations, stopping at 1 %.
+struct TIteracionPlana {
+  double P = 0, dmet = 0, libre = 0;
+  bool conv = false;
+};
+TIteracionPlana IterarSinAtajo(TParque_ModeloTeorico& p, double rho, double dp, double limite) {
+  TIteracionPlana r;
+  double f = dp / p.campo.etha_meteo_dir;
+  int k = 0;
+  for (;;) {
+    r.P = p.Simular(rho, f, limite, r.dmet);
+    const double g = dp / r.dmet;
+    if (std::fabs(g - 1) < 0.01) {
+      r.conv = true;
+    } else {
+      ++k;
+      f = f * g;
+    }
+    if (r.conv || k > 100) break;
+  }
+  r.libre = f;
+  return r;
+}
+
+TEST(ResolverMeteo, UnCicloExactoDaLoMismoQueLas101SimulacionesConMenosPasadas) {
+  // Near the cut-in speed with the station downstream of the farm (wind from the east) the free stream
+  // swings between turbines on and off and never settles within 1 %.
+  struct TCaso {
+    double dir, v;
+    bool guardar;
+  };
+  for (const TCaso c : {TCaso{81.8202, 3.10, true}, TCaso{81.8202, 3.10, false}, TCaso{45, 9, false}}) {
+    auto plano = ReferenciaDelArchivo();
+    auto atajo = ReferenciaDelArchivo();
+    plano->campo.guardarGrilla = atajo->campo.guardarGrilla = c.guardar;
+    const double dp = DensidadPotencia(c.v, 1.225);
+    plano->Preparar(false, c.dir, dp, 1.225);
+    atajo->Preparar(false, c.dir, dp, 1.225);
+    const long long p0 = plano->campo.nPasadas;
+    const TIteracionPlana e = IterarSinAtajo(*plano, 1.225, dp, 50);
+    const long long pasadasPlano = plano->campo.nPasadas - p0;
+    bool conv = true;
+    double dmet = 0, libre = 0;
+    const long long a0 = atajo->campo.nPasadas;
+    const double P = atajo->ResolverMeteo(1.225, dp, 50, conv, dmet, libre);
+    EXPECT_EQ(P, e.P) << c.dir;
+    EXPECT_EQ(conv, e.conv) << c.dir;
+    EXPECT_EQ(dmet, e.dmet) << c.dir;
+    EXPECT_EQ(libre, e.libre) << c.dir;
+    EXPECT_EQ(atajo->campo.dp_libre, plano->campo.dp_libre) << c.dir;
+    EXPECT_EQ(atajo->DpEnPunto(0, 0), plano->DpEnPunto(0, 0)) << c.dir;
+    for (size_t i = 0; i < atajo->molinos.size(); ++i) {
+      EXPECT_EQ(atajo->molinos[i].dp_media, plano->molinos[i].dp_media) << i;
+      EXPECT_EQ(atajo->molinos[i].potencia, plano->molinos[i].potencia) << i;
+    }
+    if (c.v < 4) {
+      EXPECT_FALSE(e.conv);
+      EXPECT_GE(pasadasPlano, 101);
+      EXPECT_LT(atajo->campo.nPasadas - a0, 50) << "the cycle is cut short";
+    } else {
+      EXPECT_EQ(atajo->campo.nPasadas - a0, pasadasPlano);
+    }
+  }
+}

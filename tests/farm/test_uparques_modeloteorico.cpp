@@ -288,16 +288,20 @@ TEST(Inicializar, CurvaDeUnSoloMolinoEsLaDelMolino) {
 
 TEST(ParametrosCalibrables, UnoPorColumnaDeMeteoEthaYFactorDePerdidas) {
   auto p = ModeloDePrueba();
-  TDAOfNRealPtr r = p->ParametrosCalibrables();
-  ASSERT_EQ(r.size(), 4u);
+  ASSERT_EQ(p->NParametrosCalibrables(), 4);
   for (int j = 1; j <= 3; ++j) {
-    *r[size_t(j - 1)] = 2.0 + j;
+    p->FijarParametroCalibrable(j - 1, 2.0 + j);
+    EXPECT_EQ(p->ParametroCalibrable(j - 1), 2.0 + j);
     EXPECT_EQ(p->meteo_etha.e(1, j), 2.0 + j);
     EXPECT_EQ(p->meteo_etha.e(2, j), 0.9 + 2e-3 + j * 1e-5);
   }
-  *r[3] = 0.5;
+  p->FijarParametroCalibrable(3, 0.5);
   EXPECT_EQ(p->factor_perdidas, 0.5);
-  EXPECT_EQ(TParque_ModeloTeorico().ParametrosCalibrables().size(), 2u);
+  EXPECT_EQ(p->coef_perdidas, 0.5 / p->potencia_nominal);
+  EXPECT_EQ(p->ParametrosCalibrables(), (TDAofNReal{3, 4, 5, 0.5}));
+  EXPECT_THROW(p->ParametroCalibrable(4), Exception);
+  EXPECT_THROW(p->FijarParametroCalibrable(-1, 1.0), Exception);
+  EXPECT_EQ(TParque_ModeloTeorico().NParametrosCalibrables(), 2);
 }
 
 TEST(Copia, LaCopiaEsIndependienteYCalculaIgual) {
