@@ -544,6 +544,14 @@ void TFormAurvend::PonerParqueMT(std::shared_ptr<TParque_ModeloTeorico> p) {
 
 void TFormAurvend::PonerCalibrador(std::shared_ptr<TCalibradorParque> c,
                                    std::shared_ptr<TParque_ModeloTeorico> base) {
+  // ParqueMT and the selected turbine are forgotten when the objects replaced here held them.
+  const TParque_ModeloTeorico* p = ParqueMT;
+  const bool sigueRetenido = p == parque_.get() || p == base.get() || (c && p == c->ModeloTeorico) ||
+                             (mc_ && p == mc_->ModeloTeorico);
+  if (!sigueRetenido) {
+    ParqueMT = nullptr;
+    MolinoSeleccionado = nullptr;
+  }
   calibrador_.reset(); // the calibrator goes before the farm it reads
   baseCalibrador_ = std::move(base);
   calibrador_ = std::move(c);

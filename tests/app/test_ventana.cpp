@@ -465,3 +465,24 @@ TEST(VentanaCierre, CadaObjetoRetenidoSeLiberaUnaVez) {
   EXPECT_EQ(v->ModeloMC(), nullptr);
   v.w.reset(); // the destructor after FormClose releases nothing twice
 }
+
+TEST(VentanaCierre, AlReemplazarElCalibradorNoQuedaUnParqueSuelto) {
+  // A merged-farm deletion and a calibrator build both replace the calibrator whose model is ParqueMT.
+  TVentana v = CrearVentana();
+  v->CargarCalibrador(ClpPrueba());
+  ASSERT_EQ(v->ParqueMT, v->CalibradorActual()->ModeloTeorico);
+  v->eNidCentral->setText("9999"); // no model file: the build fails after giving up ParqueMT
+  v->btLoadFromArchi_ModeloMTySeries->click();
+  ASSERT_EQ(v.dialogos->errores.size(), 1u);
+  // ParqueMT was given up before the failure; the calibrator stays. The simulation then asks for a
+  // calibrator file again, and a cancelled dialog leaves a message, no failure.
+  EXPECT_EQ(v->ParqueMT, nullptr);
+  EXPECT_NE(v->CalibradorActual(), nullptr);
+  v->btCalcular1->click();
+  EXPECT_EQ(v.dialogos->errores.size(), 1u);
+  EXPECT_EQ(v.dialogos->informes.back(), MENSAJE_SIN_CALIBRADOR);
+  // Loading a calibrator while the previous one's model is ParqueMT leaves no loose model.
+  v->CargarCalibrador(ClpPrueba());
+  v->CargarCalibrador(ClpPrueba());
+  EXPECT_EQ(v->ParqueMT, v->CalibradorActual()->ModeloTeorico);
+}
