@@ -5,10 +5,42 @@
 #include "cli/comandos.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "workflows/wbasedatos.h"
 #include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
 
 namespace {
+
+// The SMEC/SCADA factor: --factor when given, else read from the central database through the gateway
+// (--pasarela URL or AURVEND_PASARELA), before any file is written.
+struct TFactorCLI {
+  std::unique_ptr<TDBveskCon> con;
+  TFuenteFactorSMEC fuente;
+  bool deLaBase = false;
+
+  // The warning of a factor 0, saying where it came from.
+  void Avisar(double factor) const {
+    if (!deLaBase) {
+      cli::AvisarFactorSMEC(factor);
+    } else if (factor == 0) {
+      std::cerr
+          << "Aviso: factor SMEC/SCADA 0 en la base de datos (factor_smec_scada vacío o 0): las energías en "
+             "escala SMEC resultan 0\n";
+    }
+  }
+};
+
+TFactorCLI Factor(const cli::TOpciones& o) {
+  TFactorCLI f;
+  if (o.tiene("factor")) {
+    f.fuente = FactorFijo(o.real("factor"));
+  } else {
+    f.con = ConexionPasarela(o.texto("pasarela", ""));
+    f.fuente = FactorDeBD(*f.con);
+    f.deLaBase = true;
+  }
+  return f;
+}
 
 std::string FechaMinutos(double t) {
   return FormatearFechaHora("yyyy-mm-dd hh:nn", t);
@@ -17,7 +49,7 @@ std::string FechaMinutos(double t) {
 // "Calcular solo las R.O.": every results file and the hourly report, then one line per period
 // (start, end, energy SCADA, energy SMEC) and the totals.
 int RoProcesar(const cli::TArgs& args) {
-  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos"},
+  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela"},
                    {"informe"});
   const std::string pmc = o.texto("pmc"), sas = o.texto("sas");
   const double desde = TextoAFecha(o.texto("desde"));
@@ -25,12 +57,12 @@ int RoProcesar(const cli::TArgs& args) {
   cli::ValidarHilos(o);
   cli::ValidarRangoFechas(desde, hasta, true, sas);
   const int B = o.entero("buffer", 6);
-  const double factor = o.real("factor", 0);
-  TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B, FactorFijo(factor),
+  const TFactorCLI factor = Factor(o);
+  TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B, factor.fuente,
                                                         o.texto("carpeta", ""), o.entero("hilos", 0));
   // Charts always (files beside the results), the report on request; the exact output mode prints no
   // line more than before.
-  cli::AvisarFactorSMEC(r.factorSMEC);
+  factor.Avisar(r.factorSMEC);
   const TArchivosInformeRO inf =
       GraficosEInformeRestricciones(r, sas, desde, hasta + 1, o.tiene("informe"), o.entero("hilos", 0));
   if (cli::SalidaResumen()) {
@@ -50,18 +82,19 @@ int RoProcesar(const cli::TArgs& args) {
 
 // "Calcular con todos los datos": the whole range as one interval.
 int RoVentana(const cli::TArgs& args) {
-  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos"},
+  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela"},
                    {"matrices", "solo-teorico"});
   auto MC = TParque_ModeloCombinado::CreateLoadFromFile(o.texto("pmc"));
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
   cli::ValidarHilos(o);
   cli::ValidarRangoFechas(desde, hasta, false, o.texto("sas"));
+  const TFactorCLI factor = Factor(o);
   TDAofRecsEnergiaPorFecha energias;
-  TResultadoVentana r = CalcularConTodosLosDatos(
-      *MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6), FactorFijo(o.real("factor", 0)),
-      o.tiene("solo-teorico"), o.tiene("matrices"), energias, o.texto("carpeta", ""), o.entero("hilos", 0));
-  cli::AvisarFactorSMEC(r.factorSMEC);
+  TResultadoVentana r = CalcularConTodosLosDatos(*MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6),
+                                                 factor.fuente, o.tiene("solo-teorico"), o.tiene("matrices"),
+                                                 energias, o.texto("carpeta", ""), o.entero("hilos", 0));
+  factor.Avisar(r.factorSMEC);
   if (cli::SalidaResumen()) return cli::ResumenVentana(r), 0;
   std::cout << "Resultados: " << r.archivoResultados << "\n";
   std::cout << "Energía no suministrada SCADA [MWh]\t" << cli::RealCLI(r.E_aj) << "\n";
@@ -72,17 +105,20 @@ int RoVentana(const cli::TArgs& args) {
 cli::TRegistroComando regProcesar(
     "ro procesar",
     "  ro procesar --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--buffer 6]\n"
-    "              [--factor F] [--carpeta DIR] [--hilos N]\n"
+    "              [--factor F] [--carpeta DIR] [--hilos N] [--pasarela URL]\n"
     "                                    energía no suministrada en los períodos de restricción\n"
-    "                                    (hasta el final del día --hasta); factor SMEC/SCADA por omisión 0",
+    "                                    (hasta el final del día --hasta); sin --factor, el factor\n"
+    "                                    SMEC/SCADA de la central se lee de la base de datos",
     &RoProcesar);
 
 cli::TRegistroComando
     regVentana("ro ventana",
                "  ro ventana --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--buffer 6]\n"
                "             [--factor F] [--matrices] [--solo-teorico] [--carpeta DIR] [--hilos N]\n"
+               "             [--pasarela URL]\n"
                "                                    modelo combinado sobre todo el rango como un intervalo\n"
-               "                                    (con --matrices, también Matrices_Errores.xlt)",
+               "                                    (con --matrices, también Matrices_Errores.xlt); sin\n"
+               "                                    --factor, el factor SMEC/SCADA se lee de la base",
                &RoVentana);
 
 } // namespace

@@ -17,6 +17,7 @@
 
 class TLectorTexto;
 class TEscritorTexto;
+class TDBveskCon; // the central database's gateway connection (src/db)
 
 class TCurvaAerogen {
 public:
@@ -48,6 +49,9 @@ public:
 
   // The curve block: nid, model name (whole line), diameter, speed vector block, power vector block.
   static TCurvaAerogen Create_LoadFromText(TLectorTexto& f);
+  // The row of `curvas_aerogen` with that nid ("nid", "modelo", "diametro", "curva_v", "curva_P").
+  // Defined with the database access (aurvend_db): only programs linking it may call it.
+  static TCurvaAerogen Create_FromDB(TDBveskCon& conexion, int nid);
   void SaveToText(TEscritorTexto& f) const;
   // New vectors with the same values; derived values recomputed.
   static TCurvaAerogen Create_Copia(const TCurvaAerogen& c);

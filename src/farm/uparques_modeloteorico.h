@@ -40,6 +40,8 @@
 
 class TLectorTexto;
 class TEscritorTexto;
+class TDBveskCon;       // the central database's gateway connection (src/db)
+class TDataSetGenerico; // a result set of that database (src/db)
 
 // --- Physical quantities (shared by the theoretical, empirical and combined models) ---
 // v³ · (ρ · 0.5) / 1 000 000, MW/m².
@@ -153,6 +155,9 @@ public:
           double etha = 1.0);
   // nid, nid_curvaaero, nidcentral, the position block, the curve block, etha.
   static TMolino Create_LoadFromText(TLectorTexto& f);
+  // The current row of a `molinos` result set, with its power curve read from `curvas_aerogen`
+  // (defined with the database access, aurvend_db).
+  static TMolino Create_FromDB(TDBveskCon& conexion, TDataSetGenerico& fila);
   void SaveToText(TEscritorTexto& f) const;
 
   // The turbine's step in its grid row (whose cells are fila_r[0..nc-1], column c at fila_r[c-1]):
@@ -265,6 +270,22 @@ public:
   static std::unique_ptr<TParque_ModeloTeorico> Create_LoadFromText(TLectorTexto& f);
   void SaveToArchi(const std::string& archivo) const;
   void SaveToText(TEscritorTexto& f) const;
+  // --- Central database (bodies in src/db/uparques_bd.cpp; only programs linking aurvend_db call them) ---
+  // The farm of the current row of `centrales`, with its newest stored model; the first load creates
+  // the model's rows (one in modelo_teorico, one per turbine in modelo_teorico_etha_molinos) holding
+  // the default parameters. A query that fails ends the load with a message holding the gateway's
+  // last error; no model is returned then.
+  static std::unique_ptr<TParque_ModeloTeorico> Create_FromDB(TDBveskCon& conexion,
+                                                              TDataSetGenerico& fila_central);
+  // A merged farm of the member farms `nids` (each below 100; composite nid: the members' nids joined),
+  // with the station of member `nid_meteo`, which must be one of them. Refused before anything is
+  // written when the members do not fit.
+  static std::unique_ptr<TParque_ModeloTeorico> Create_Superparque(TDBveskCon& conexion, int nid_meteo,
+                                                                   const TDAofNInt& nids);
+  // Writes every turbine's etha and the model parameters to the model's rows; a statement that fails
+  // prints one warning line with the gateway's last error and the others still run.
+  void UpdateInDB(TDBveskCon& conexion) const;
+
   // A deep copy (turbines, curves, grid, station table and working state).
   std::unique_ptr<TParque_ModeloTeorico> Create_Copia() const;
 

@@ -4,7 +4,9 @@
 //   (the last day included whole), with the central's combined-model file;
 // - "Calcular con todos los datos": the combined model over a whole date range taken as one
 //   restriction interval, with the model held by the caller.
-// The SMEC/SCADA factor comes from the source passed in (the central database when connected).
+// The SMEC/SCADA factor comes from the source passed in (FactorDeBD of wbasedatos.h reads it from the
+// central database, FactorFijo takes a number); it is read before any file is written, so a source
+// that fails stops the run with nothing written.
 #include <string>
 
 #include "calibration/ucalcrestriccionesoperativas.h"

@@ -193,7 +193,7 @@ TEST_F(CliAyuda, ProcesarConInformeSinLineasNuevasYAvisoDeFactorCero) {
   const std::string pmc = ArchivosRO().pmc, sas = ArchivosRO().sas;
   const std::string base = "ro procesar --pmc " + Citar(pmc) + " --sas " + Citar(sas) +
                            " --desde 2016-01-01 --hasta 2016-01-03 --hilos 1 --carpeta ";
-  const auto sin = EjecutarCli(base + Citar((dir_ / "a").string()));
+  const auto sin = EjecutarCli(base + Citar((dir_ / "a").string()) + " --factor 0");
   ASSERT_EQ(sin.estado, 0) << sin.error;
   EXPECT_NE(sin.error.find("Aviso: factor SMEC/SCADA 0"), std::string::npos) << sin.error;
   EXPECT_FALSE(fs::exists(dir_ / "a" / "informe_restricciones.html"));

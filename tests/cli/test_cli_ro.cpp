@@ -85,7 +85,7 @@ TEST(CliRo, VentanaConMatricesYErrores) {
   const std::string carpeta = CarpetaBase() + "/cli_ro_ventana";
   std::filesystem::remove_all(carpeta);
   TSalida s = Ejecutar("ro ventana --pmc " + a.pmc + " --sas " + a.sas +
-                       " --desde 2016-01-02 --hasta 2016-01-03 --matrices --carpeta " + carpeta);
+                       " --desde 2016-01-02 --hasta 2016-01-03 --matrices --factor 0 --carpeta " + carpeta);
   ASSERT_EQ(s.estado, 0) << s.error;
   EXPECT_TRUE(std::filesystem::exists(carpeta + "/Matrices_Errores.xlt"));
   EXPECT_TRUE(std::filesystem::exists(carpeta + "/ResultadosMC_2016010220160103.xlt"));
@@ -94,16 +94,36 @@ TEST(CliRo, VentanaConMatricesYErrores) {
   const std::string vacia = CarpetaBase() + "/cli_ro_error";
   std::filesystem::remove_all(vacia);
   TSalida e = Ejecutar("ro ventana --pmc " + a.pmc + " --sas " + a.sas +
-                       " --desde 2016-01-02 --hasta 2016-01-03 --buffer 0 --carpeta " + vacia);
+                       " --desde 2016-01-02 --hasta 2016-01-03 --buffer 0 --factor 0 --carpeta " + vacia);
   EXPECT_EQ(e.estado, 1);
   EXPECT_NE(e.error.find("buffer"), std::string::npos) << e.error;
   EXPECT_FALSE(std::filesystem::exists(vacia));
   TSalida f = Ejecutar("ro procesar --pmc " + a.pmc + " --sas " + vacia +
                        "/no_existe.sas --desde 2016-01-01 "
-                       "--hasta 2016-01-02 --carpeta " +
+                       "--hasta 2016-01-02 --factor 0 --carpeta " +
                        vacia);
   EXPECT_EQ(f.estado, 1);
   EXPECT_NE(f.error.find("no_existe.sas"), std::string::npos) << f.error;
+}
+
+// Without --factor the factor comes from the central database; when the gateway cannot be reached the
+// run stops before any file is written, naming the farm and the gateway's error.
+TEST(CliRo, SinFactorYSinPasarelaNoEscribeNada) {
+  const TArchivosRO& a = Archivos();
+  for (const char* comando : {"ro procesar", "ro ventana"}) {
+    const std::string carpeta = CarpetaBase() + "/cli_ro_sin_pasarela";
+    std::filesystem::remove_all(carpeta);
+    TSalida s =
+        Ejecutar(std::string(comando) + " --pmc " + a.pmc + " --sas " + a.sas +
+                 " --desde 2016-01-01 --hasta 2016-01-05 --pasarela http://127.0.0.1:1/scripts/vesk.php"
+                 " --carpeta " +
+                 carpeta);
+    EXPECT_EQ(s.estado, 1) << comando;
+    EXPECT_NE(s.error.find("No se pudo leer el factor SMEC/SCADA de la central "), std::string::npos)
+        << s.error;
+    EXPECT_NE(s.error.find("en el puerto: 1 no contesto la solicitud"), std::string::npos) << s.error;
+    EXPECT_FALSE(std::filesystem::exists(carpeta)) << comando;
+  }
 }
 
 } // namespace
@@ -115,7 +135,8 @@ TEST(CliRo, BarraDeProgresoSoloEnUnaTerminalYLaSalidaIgual) {
   const TArchivosRO& a = Archivos();
   const std::string carpeta = CarpetaBase() + "/cli_ro_barra";
   const std::string args = "ro procesar --pmc " + a.pmc + " --sas " + a.sas +
-                           " --desde 2016-01-01 --hasta 2016-01-05 --buffer 4 --carpeta " + carpeta;
+                           " --desde 2016-01-01 --hasta 2016-01-05 --buffer 4 --factor 0 --carpeta " +
+                           carpeta;
   const cli_prueba::TSalidaCli sinTerminal = cli_prueba::EjecutarCli(args);
   ASSERT_EQ(sinTerminal.estado, 0) << sinTerminal.error;
   // No bar: only the warning that the run had no SMEC/SCADA factor.

@@ -1,0 +1,170 @@
+// The farm model's database load when the gateway cannot be reached, and the merged-farm refusals:
+// clear messages, no model, nothing sent.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "db/servidor_guion.h"
+#include "db/uparques_bd.h"
+#include "farm/uparques_modeloteorico.h"
+
+namespace {
+
+std::string Error(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(sin error)";
+}
+
+// The row of centrales of farm 5.
+std::unique_ptr<TDataSetGenerico> FilaCentral() {
+  auto ds = std::make_unique<TDataSetGenerico>(1, 2);
+  ds->Descripciones()[0].nombreCampo = "nid";
+  ds->Descripciones()[1].nombreCampo = "centralgeneradora";
+  ds->RecordAt(0).SetValue(0, "5");
+  ds->RecordAt(0).SetValue(1, "Cinco");
+  return ds;
+}
+
+} // namespace
+
+TEST(ParqueBD, ConsultaQueFallaTerminaLaCargaConElUltimoError) {
+  TServidorGuion srv(
+      RespuestaHTTP("+inicio_query\n+error\nrelation \"modelo_teorico\" does not exist\n+fin_query\n"));
+  TDBveskCon con("", "localhost", srv.Puerto(), "/scripts/vesk.php");
+  auto fila = FilaCentral();
+  std::unique_ptr<TParque_ModeloTeorico> m;
+  EXPECT_EQ(Error([&] { m = TParque_ModeloTeorico::Create_FromDB(con, *fila); }),
+            "No se pudo leer el modelo teórico de la central 5 de la base de datos (SELECT * FROM "
+            "modelo_teorico WHERE "
+            "central = 5 ORDER BY dt_creacion DESC LIMIT 1): TResultadoQuery.vesk: relation "
+            "\"modelo_teorico\" does "
+            "not exist\r\n");
+  EXPECT_FALSE(m);
+  ASSERT_EQ(srv.Pedidos().size(), 1u) << "la carga se detiene en la primera consulta que falla";
+}
+
+TEST(ParqueBD, SupercentralRechazadaAntesDeEscribir) {
+  struct TCaso {
+    int meteo;
+    TDAofNInt nids;
+    std::string error;
+  };
+  const std::vector<TCaso> casos = {
+      {3,
+       {3, 107},
+       "Supercentral: el NID 107 no está entre 1 y 99; el NID de la supercentral (la unión de los NID) "
+       "sería ambiguo."},
+      {5,
+       {3, 7},
+       "Supercentral: la central de la estación meteorológica (5) no está entre las centrales a unir."},
+      {3, {}, "Supercentral: no se indicó ninguna central a unir."},
+      {3, {3, 3}, "Supercentral: la central 3 está repetida."},
+      {1,
+       {1, 2, 3, 4, 5},
+       "Supercentral: se pueden unir a lo sumo 4 centrales (su NID es la unión de los NID); se "
+       "indicaron 5."},
+  };
+  TServidorGuion srv(std::vector<TServidorGuion::TRespuesta>{});
+  TDBveskCon con("", "localhost", srv.Puerto(), "/scripts/vesk.php");
+  for (const TCaso& c : casos)
+    EXPECT_EQ(Error([&] { TParque_ModeloTeorico::Create_Superparque(con, c.meteo, c.nids); }), c.error);
+  EXPECT_TRUE(srv.Pedidos().empty()) << "nada se envía a la pasarela";
+  EXPECT_EQ(NidSuperparque(7, {3, 7}), 307);
+  EXPECT_EQ(NidSuperparque(20, {20, 21, 28}), 202128);
+}
+
+namespace {
+
+// The SQL text of a recorded request ("" for next_nid).
+std::string SQLDelPedido(const std::string& pedido) {
+  const size_t p = pedido.find("&sql=");
+  if (p == std::string::npos) return "";
+  std::string sql = pedido.substr(p + 5);
+  if (!sql.empty() && sql.back() == '\n') sql.pop_back();
+  return DecodificarURL(sql);
+}
+
+std::string Filas(const std::string& comando, const std::vector<std::string>& nombres,
+                  const std::vector<std::vector<std::string>>& filas) {
+  std::string r = "+inicio_" + comando + "\n+ok\n" + std::to_string(filas.size()) + "\n" +
+                  std::to_string(nombres.size()) + "\n";
+  for (size_t i = 0; i < nombres.size(); ++i)
+    r += "text\n";
+  for (const auto& n : nombres)
+    r += n + "\n";
+  for (const auto& f : filas)
+    for (const auto& v : f)
+      r += CodificarURL(v) + "\n";
+  return RespuestaHTTP(r + "+fin_" + comando + "\n");
+}
+
+} // namespace
+
+// The first load of a farm of one turbine sends exactly these statements, in this order.
+TEST(ParqueBD, SentenciasDeLaPrimeraCarga) {
+  const std::string ok = RespuestaHTTP("+inicio_exec\n+ok\n0\n0\n+fin_exec\n");
+  TServidorGuion srv(std::vector<TServidorGuion::TRespuesta>{
+      {Filas("query", {"nid", "central"}, {})},
+      {RespuestaHTTP("+inicio_next_nid\n+ok\n9\n+fin_next_nid\n")},
+      {ok},
+      {Filas("query", {"count"}, {{"1"}})},
+      {Filas("query",
+             {"nid", "nid_curvaaero", "nidcentral", "nro", "etha", "zona_utm", "xe", "yn", "huso_utm"},
+             {{"31", "4", "5", "1", "1", "H", "500150.5", "4000200", "21"}})},
+      {Filas("query", {"nid", "modelo", "diametro", "curva_v", "curva_P"},
+             {{"4", "T", "80", "[13|3;4;5;6;7;8;9;10;11;12;13;14;25]",
+               "[13|0;0.05;0.15;0.3;0.5;0.75;1.05;1.4;1.7;1.9;2;2;2]"}})},
+      {ok},
+      {Filas("query", {"etha"}, {{"1"}})},
+      {ok},
+      {ok}});
+  TDBveskCon con("", "localhost", srv.Puerto(), "/scripts/vesk.php");
+  TDataSetGenerico fila(1, 8);
+  const char* campos[] = {"nid",
+                          "centralgeneradora",
+                          "potencia_autorizada_mw",
+                          "meteo_utm_zona",
+                          "meteo_utm_huso",
+                          "meteo_utm_xe",
+                          "meteo_utm_yn",
+                          "meteo_cota"};
+  const char* valores[] = {"5", "Cinco", "12.5", "H", "21", "500000", "4000000", "120"};
+  for (int j = 0; j < 8; ++j) {
+    fila.Descripciones()[size_t(j)].nombreCampo = campos[j];
+    fila.RecordAt(0).SetValue(j, valores[j]);
+  }
+  auto m = TParque_ModeloTeorico::Create_FromDB(con, fila);
+  EXPECT_EQ(m->molinos[0].posicion.x, 150.5);
+  const std::vector<std::string> esperadas = {
+      "SELECT * FROM modelo_teorico WHERE central = 5 ORDER BY dt_creacion DESC LIMIT 1",
+      "",
+      "INSERT INTO modelo_teorico (nid, central, dt_creacion, dt_actualizacion )  VALUES ( 9, 5, now(), "
+      "now() )",
+      "SELECT count(*) FROM molinos WHERE nidcentral=5",
+      "SELECT * FROM molinos WHERE nidcentral=5",
+      "SELECT * FROM curvas_aerogen WHERE nid =4",
+      "INSERT INTO modelo_teorico_etha_molinos ( nid_modelo, nid_molino, etha ) VALUES ( 9, 31, 1 )",
+      "SELECT etha FROM modelo_teorico_etha_molinos WHERE nid_modelo = 9 AND nid_molino = 31",
+      "UPDATE modelo_teorico_etha_molinos SET etha = 1 WHERE nid_modelo = 9 AND nid_molino = 31",
+      "UPDATE modelo_teorico SET n_sectores_dir= 72, alfa_terreno = 0.5, gamma_atmosfera = 0.4, fpv3pe = "
+      "1.8, "
+      "factor_perdidas = 0.035, potencia_autorizada_mw =12.5, potencia_nominal = 12.5, meteo_etha = '" +
+          MeteoEthaUnitaria().ToStr() +
+          "', meteo_cota = 120, grilla_rotada_dx = 9, grilla_rotada_dy = 1, grilla_rotada_margen_dx = 1000, "
+          "meteo_utm_zona = 'H', meteo_utm_huso = 21, meteo_utm_xe = 500000, meteo_utm_yn = 4000000 WHERE "
+          "nid = 9"};
+  const auto pedidos = srv.Pedidos();
+  ASSERT_EQ(pedidos.size(), esperadas.size());
+  for (size_t i = 0; i < esperadas.size(); ++i)
+    EXPECT_EQ(SQLDelPedido(pedidos[i]), esperadas[i]) << i;
+  EXPECT_NE(pedidos[1].find("\n\nxo=next_nid&tabla=modelo_teorico\n"), std::string::npos);
+}
