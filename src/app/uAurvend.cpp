@@ -459,6 +459,7 @@ void TFormAurvend::FormCreate() {
   calibrador_.reset();
   mc_.reset();
   if (!bd_) bd_ = std::make_unique<TOperacionesBD>(OperacionesBD());
+  dbCon = bd_->con.get();
   eVAnemoEntrada->PonerTexto(RealATextoGeneral(9.9));
   eGamma_Atmosfera->PonerTexto(RealATextoGeneral(0.4));
   eAlfaTerreno->PonerTexto(RealATextoGeneral(0.5));
@@ -477,6 +478,7 @@ void TFormAurvend::FormClose() {
   calibrador_.reset();
   baseCalibrador_.reset();
   parque_.reset();
+  dbCon = nullptr;
   bd_.reset();
   ArchivoCalibradorActual.clear();
   ArchivoSeriesActual.clear();

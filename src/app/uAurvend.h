@@ -28,6 +28,7 @@ class QSplitter;
 class QTabWidget;
 class QTableWidget;
 class TCalibradorParque;
+class TDBveskCon;
 class TParque_ModeloCombinado;
 class TParque_ModeloTeorico;
 class TMolino;
@@ -49,6 +50,8 @@ public:
   int PorcentajeAjusteInf = 0, PorcentajeAjusteSup = 0;
   std::string ArchivoCalibradorActual, ArchivoSeriesActual;
   int nidCentral = 0;
+  // The one gateway connection (held by the database operations; none when it could not be set up).
+  TDBveskCon* dbCon = nullptr;
 
   // --- Pages and controls ---
   QTabWidget* PageControl1;

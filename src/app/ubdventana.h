@@ -9,11 +9,14 @@
 #include "num/xmatdefs.h"
 
 class TParque_ModeloTeorico;
+class TDBveskCon;
 
 // Asked before a deletion: caption and question; true to go on.
 using TConfirmarBD = std::function<bool(const std::string& titulo, const std::string& pregunta)>;
 
 struct TOperacionesBD {
+  // The one gateway connection the operations share (none when it could not be set up).
+  std::shared_ptr<TDBveskCon> con;
   // The farm's model built from the database and saved as its .pmt file (`archivo` receives the
   // name); the console lines of the download are written by the operation.
   std::function<std::unique_ptr<TParque_ModeloTeorico>(int nid, std::string& archivo)> BajarParque;
@@ -32,5 +35,9 @@ struct TOperacionesBD {
   std::function<void(const TParque_ModeloTeorico&)> ActualizarMT;
 };
 
-// The operations over the central database configured for this process.
+// The operations over the central database at AURVEND_PASARELA (default localhost, port 80,
+// "/scripts/vesk.php"). No request is sent until an operation runs. An address that cannot be read
+// gives operations that each raise its message.
 TOperacionesBD OperacionesBD();
+// The operations over the given connection.
+TOperacionesBD OperacionesBD(std::shared_ptr<TDBveskCon> con);

@@ -15,6 +15,7 @@
 #include "calibration/ucalibrador.h"
 #include "calibration/uparques_modelocombinado.h"
 #include "charts/umapaparque.h"
+#include "db/uvesk.h"
 #include "num/uauxiliares.h"
 #include "workflows/wsimulacion.h"
 
@@ -34,6 +35,7 @@ std::string T(TLabeledEdit* e) {
 } // namespace
 
 TEST(VentanaInicio, TextosPaginasYTamanos) {
+  unsetenv("AURVEND_PASARELA");
   TVentana v = CrearVentana();
   TFormAurvend& w = *v.w;
   EXPECT_EQ(w.objectName(), "FormAurvend");
@@ -84,6 +86,22 @@ TEST(VentanaInicio, TextosPaginasYTamanos) {
   EXPECT_EQ(w.ParqueMT, nullptr);
   EXPECT_EQ(w.CalibradorActual(), nullptr);
   EXPECT_EQ(w.ModeloMC(), nullptr);
+  // The one gateway connection, created with the default address; no request is sent.
+  ASSERT_NE(w.dbCon, nullptr);
+  EXPECT_EQ(w.dbCon->Host(), "localhost");
+  EXPECT_EQ(w.dbCon->Puerto(), 80);
+  EXPECT_EQ(w.dbCon->Script(), "/scripts/vesk.php");
+}
+
+TEST(VentanaInicio, UnaDireccionDePasarelaIlegibleSoloFallaAlUsarLaBase) {
+  setenv("AURVEND_PASARELA", "ftp://", 1);
+  TVentana v = CrearVentana();
+  unsetenv("AURVEND_PASARELA");
+  EXPECT_EQ(v->dbCon, nullptr);
+  v->eNidCentral->setText("5");
+  v->btBajarParque->click();
+  ASSERT_EQ(v.dialogos->errores.size(), 1u);
+  EXPECT_NE(v.dialogos->errores[0].find("ftp://"), std::string::npos) << v.dialogos->errores[0];
 }
 
 TEST(VentanaInicio, CadaControlTieneSuNombre) {
