@@ -154,6 +154,9 @@ void TFormAurvend::CrearControles() {
     btProcesarRestricciones1 = Boton("btProcesarRestricciones1", "Calcular solo las R.O.", p);
     cbSoloTeorico = new QCheckBox("Solo Modelo Teórico.", p);
     cbSoloTeorico->setObjectName("cbSoloTeorico");
+    // The censored estimator of the energy not supplied, off by default (the described one runs).
+    cbEstimadorCensurado = new QCheckBox("Estimador censurado", p);
+    cbEstimadorCensurado->setObjectName("cbEstimadorCensurado");
     eHoras_Buffer = new TLabeledEdit("eHoras_Buffer", "Muestras Buffer", "6", p);
     int f = 0;
     g->addWidget(eDir1, f, 0);
@@ -180,6 +183,7 @@ void TFormAurvend::CrearControles() {
     g->addWidget(btProcesarRestricciones1, f++, 1);
     g->addWidget(cbSoloTeorico, f, 0);
     g->addWidget(eHoras_Buffer, f++, 1);
+    g->addWidget(cbEstimadorCensurado, f++, 0);
     g->setRowStretch(f, 1);
     for (TLabeledEdit* e : GroupBox2->findChildren<TLabeledEdit*>())
       e->Edit()->setFixedWidth(190);
@@ -936,10 +940,17 @@ void TFormAurvend::btProcesarSeriesConMCClick() {
   ArchivoSeriesActual = *f;
   const int B = EnteroDe(eHoras_Buffer->text());
   TDAofRecsEnergiaPorFecha energias;
-  const TResultadoVentana r =
-      CalcularConTodosLosDatos(*mc_, ArchivoSeriesActual, FechaDesde->Fecha(), FechaHasta->Fecha(), B,
-                               bd_->FactorSMEC, false, false, energias, CarpetaCentral(nid));
+  const TResultadoVentana r = CalcularConTodosLosDatos(*mc_, ArchivoSeriesActual, FechaDesde->Fecha(),
+                                                       FechaHasta->Fecha(), B, bd_->FactorSMEC, false, false,
+                                                       energias, CarpetaCentral(nid), 0, EstimadorElegido());
   dialogos_->Informar("Cálculo terminado. Resultados: " + r.archivoResultados);
+}
+
+// The check box asks for the censored estimator explicitly: a history too short for its farm curve
+// stops the run with its message instead of falling back to the described estimator.
+TOpcionEstimador TFormAurvend::EstimadorElegido() const {
+  if (!cbEstimadorCensurado->isChecked()) return {};
+  return {TTipoEstimador::Censurado, true};
 }
 
 void TFormAurvend::btProcesarRestriccionesClick() {
@@ -957,7 +968,7 @@ void TFormAurvend::btProcesarRestriccionesClick() {
   const int B = EnteroDe(eHoras_Buffer->text());
   const TResultadoRestricciones r =
       CalcularSoloRestricciones(pmc, ArchivoSeriesActual, FechaDesde->Fecha(), FechaHasta->Fecha(), B,
-                                bd_->FactorSMEC, CarpetaCentral(n));
+                                bd_->FactorSMEC, CarpetaCentral(n), 0, EstimadorElegido());
   dialogos_->Informar("Cálculo terminado: " + std::to_string(r.periodos.size()) +
                       " períodos de restricción. Reporte horario: " + r.archivoHorario);
 }

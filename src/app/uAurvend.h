@@ -20,6 +20,7 @@
 #include "app/ucontroles.h"
 #include "app/udialogos.h"
 #include "app/ulogoZorvek.h"
+#include "calibration/uestimador_censurado.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -74,6 +75,7 @@ public:
   TFechaEdit *FechaDesde1, *FechaHasta1;
   QPushButton *btProcesarSeriesConMC1, *btProcesarRestricciones1;
   QCheckBox* cbSoloTeorico;
+  QCheckBox* cbEstimadorCensurado;
   TLabeledEdit* eHoras_Buffer;
 
   // TabSheet2
@@ -134,6 +136,7 @@ public:
   void btCargarMCClick();
   void btProcesarSeriesConMCClick();
   void btProcesarRestriccionesClick();
+  TOpcionEstimador EstimadorElegido() const;
   void CrearSupercentralClick();
   void BorrarSupercentralClick();
   void Button1Click();

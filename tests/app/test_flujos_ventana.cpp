@@ -3,6 +3,7 @@
 // with the workflows run directly (as aurvend-cli runs them).
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <filesystem>
@@ -145,6 +146,26 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
                                FactorFijo(1.1), false, false, energias, carpetaRef);
   const std::string nombreRes = std::filesystem::path(w.archivoResultados).filename().string();
   EXPECT_EQ(Contenido(CarpetaCentral(kNid) + "/" + nombreRes), Contenido(w.archivoResultados));
+
+  // With "Estimador censurado" checked the same button runs the censored estimator, asked for
+  // explicitly: the same rows as the workflow's, or the same refusal when the history is too short.
+  EXPECT_FALSE(v->cbEstimadorCensurado->isChecked());
+  v->cbEstimadorCensurado->setChecked(true);
+  v.dialogos->archivos.push_back(sas);
+  v->btProcesarSeriesConMC1->click();
+  try {
+    TDAofRecsEnergiaPorFecha energiasC;
+    const TResultadoVentana c = CalcularConTodosLosDatos(
+        *mc, sas, CodificarFecha(2016, 1, 1), CodificarFecha(2016, 1, 5), 6, FactorFijo(1.1), false, false,
+        energiasC, carpetaRef, 0, TOpcionEstimador{TTipoEstimador::Censurado, true});
+    ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+    EXPECT_EQ(Contenido(CarpetaCentral(kNid) + "/" + nombreRes), Contenido(c.archivoResultados));
+  } catch (const std::exception& e) {
+    ASSERT_EQ(v.dialogos->errores.size(), 1u);
+    EXPECT_EQ(v.dialogos->errores[0], e.what());
+    v.dialogos->errores.clear();
+  }
+  v->cbEstimadorCensurado->setChecked(false);
 
   // A cancelled series dialog ends the workflow without a file.
   v.dialogos->archivos.push_back(std::nullopt);
