@@ -2,6 +2,8 @@
 // a generated two-year series (with a combined model built from that series), on one worker and on
 // both cores. Reported: samples per second, wake-grid passes per sample, and the ratio of the
 // per-sample time to (passes per sample) x (one pass's time), one pass being timed on the same samples.
+// Also the same job with the described and with the censored estimator in one run, and the ratio of
+// their times (the censored one prepared over the whole series, as the job does).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -128,6 +130,55 @@ void BM_RestriccionesOchentaDias(benchmark::State& st) {
       (segundos * double(grupo.n()) / double(muestras)) / (pasadasPorMuestra * e.segundosPorPasada);
 }
 BENCHMARK(BM_RestriccionesOchentaDias)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("hilos")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// The 80 days' periods with the described estimator and with the censored one (prepared over the whole
+// two-year series, as the job does once per run), one after the other in each iteration.
+void BM_RestriccionesDescritoYCensurado(benchmark::State& st) {
+  TEscenarioRO& e = EscenarioRO();
+  TEstimadorModeloCombinado est(*e.mc);
+  TGrupoEstimadores grupo(est, int(st.range(0)));
+  TDatosCentral central;
+  central.ModeloTeorico = e.mc->ModeloTeorico;
+  central.nSectores = e.mc->ModeloEmpirico->nSectores();
+  central.nBandas = e.mc->ModeloEmpirico->nBandas();
+  auto trabajo = [&](const TEstimadorCensurado* censurado) {
+    TDAofRecsEnergiaPorFecha energias;
+    double E = 0;
+    for (const auto& p : e.periodos)
+      E += CalcularVentana(central, grupo, *e.series, e.carpeta, p.fechaInicio - 4.0 / 24,
+                           p.fechaFin + 4.0 / 24, p.fechaInicio, p.fechaFin, 1.0, energias, 6, false, false,
+                           censurado)
+               .E_aj;
+    return E;
+  };
+  double segDescrito = 0, segCensurado = 0, segPreparacion = 0;
+  for (auto _ : st) {
+    TSilencioRO s;
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(trabajo(nullptr));
+    auto t1 = std::chrono::steady_clock::now();
+    auto censurado =
+        PrepararEstimadorCensurado(*e.mc->ModeloTeorico, *e.series, {TTipoEstimador::Censurado, true});
+    auto t2 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(trabajo(censurado.get()));
+    auto t3 = std::chrono::steady_clock::now();
+    segDescrito += std::chrono::duration<double>(t1 - t0).count();
+    segPreparacion += std::chrono::duration<double>(t2 - t1).count();
+    segCensurado += std::chrono::duration<double>(t3 - t1).count();
+  }
+  const double n = double(st.iterations());
+  st.counters["periodos"] = double(e.periodos.size());
+  st.counters["s_descrito"] = segDescrito / n;
+  st.counters["s_censurado"] = segCensurado / n;
+  st.counters["s_preparacion_censurado"] = segPreparacion / n;
+  st.counters["razon_censurado_vs_descrito"] = segCensurado / segDescrito;
+}
+BENCHMARK(BM_RestriccionesDescritoYCensurado)
     ->Arg(1)
     ->Arg(2)
     ->ArgName("hilos")

@@ -360,21 +360,23 @@ TResultadoVentana CalcularVentana(TParque_ModeloCombinado& MC, const std::string
                                   const std::string& carpeta, double ventanaIni, double ventanaFin,
                                   double intervaloIni, double intervaloFin, double factorSMEC,
                                   TDAofRecsEnergiaPorFecha& energias, int B, bool soloTeorico,
-                                  bool conMatricesErrores, int nHilos) {
+                                  bool conMatricesErrores, int nHilos, const TOpcionEstimador& opcion) {
   ComprobarBuffer(B);
   auto series = TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries);
+  const auto censurado = PrepararEstimadorCensurado(*MC.ModeloTeorico, *series, opcion);
   TEstimadorModeloCombinado estimador(MC);
   TGrupoEstimadores grupo(estimador, nHilos);
   const TDatosCentral central = DatosCentral(MC);
   return CalcularVentana(central, grupo, *series, carpeta, ventanaIni, ventanaFin, intervaloIni, intervaloFin,
-                         factorSMEC, energias, B, soloTeorico, conMatricesErrores);
+                         factorSMEC, energias, B, soloTeorico, conMatricesErrores, censurado.get());
 }
 
 TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEstimadores& estimadores,
                                   const TSeriesDeDatos& series, const std::string& carpeta, double ventanaIni,
                                   double ventanaFin, double intervaloIni, double intervaloFin,
                                   double factorSMEC, TDAofRecsEnergiaPorFecha& energias, int B,
-                                  bool soloTeorico, bool conMatricesErrores) {
+                                  bool soloTeorico, bool conMatricesErrores,
+                                  const TEstimadorCensurado* censurado) {
   const auto inicio = std::chrono::steady_clock::now();
   ComprobarBuffer(B);
   ComprobarSeries(series);
@@ -382,6 +384,10 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   if (B > std::max(series.nPuntos, 1))
     throw Exception("Largo del buffer de ajuste no válido: " + std::to_string(B) + " (el archivo de series " +
                     series.archivo + " tiene " + std::to_string(series.nPuntos) + " muestras)");
+  if (censurado && censurado->nPuntos() != series.nPuntos)
+    throw Exception("El estimador censurado se preparó sobre otra serie (" +
+                    std::to_string(censurado->nPuntos()) + " muestras; " + series.archivo + " tiene " +
+                    std::to_string(series.nPuntos) + ")");
   const TParque_ModeloTeorico& MT = *central.ModeloTeorico;
   const double PAut = MT.potencia_autorizada_mw;
   const int N = series.nPuntos;
@@ -419,7 +425,9 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
                                                             20, PAut);
   r.archivoResultados = NombreResultados(carpeta, ventanaIni, ventanaFin);
   TEscritorTexto f(r.archivoResultados);
-  f.EscribirLinea("dt\tVel[m/s]\tDir[gr]\tP_MW_Dato[MW]\tCGM_Dato[MW]\tP_MW_MC_conAjCP\tpRed_conAjCP[MW]");
+  f.EscribirLinea(
+      std::string("dt\tVel[m/s]\tDir[gr]\tP_MW_Dato[MW]\tCGM_Dato[MW]\tP_MW_MC_conAjCP\tpRed_conAjCP[MW]") +
+      (censurado ? "\tF_local" : ""));
 
   // Buffer start: back from the window until B unrestricted valid samples are counted.
   int k = std::min(kIni - 1, N), contados = 0;
@@ -433,11 +441,13 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   r.k0 = k0;
 
   // The estimates: every valid sample of the window and every unrestricted valid sample before it
-  // (a curtailed sample before the window neither enters the buffer nor writes a row).
+  // (a curtailed sample before the window neither enters the buffer nor writes a row). The censored
+  // estimator needs none of them; only the error matrices do.
   std::vector<TEstimacionesEnParalelo::TMuestra> muestras;
   std::vector<int> indiceEstimacion(kFin >= k0 ? size_t(kFin - k0 + 1) : 0, -1);
+  const bool conEstimaciones = !censurado || conMatricesErrores;
   for (int j = k0; j <= kFin; ++j)
-    if (!excluida(j) && (j >= kIni || !Filt_CGM[j])) {
+    if (conEstimaciones && !excluida(j) && (j >= kIni || !Filt_CGM[j])) {
       indiceEstimacion[size_t(j - k0)] = static_cast<int>(muestras.size());
       muestras.push_back({Vel.e(j), Dir.e(j), Temp.e(j), Pre.e(j), Hum.e(j), CGM.e(j)});
     }
@@ -483,8 +493,17 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
 
     const std::string fecha = FechaHoraATexto(t);
     TLineaConsola() << fecha << '\n';
-    const double P_aj = std::min(F * P_sin, PAut);
+    double P_aj = std::min(F * P_sin, PAut);
     double R = 0;
+    // The censored estimator: the row shows the delivered power (the marker for an excluded sample)
+    // unless the sample adds energy, and the local level factor last.
+    std::string columnaF;
+    double F_local = 1;
+    if (censurado) {
+      P_aj = valida ? pe : kMarcaExcluida;
+      F_local = censurado->FactorLocal(j - 1);
+      columnaF = "\t" + RealATexto(F_local);
+    }
     const long long st = SegundosRedondeados(t);
     // An excluded sample has no estimate: with F <= 0 its marker would turn into a power capped at PAut
     // and into spurious energy, so it never adds any.
@@ -492,13 +511,18 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
         pe < cgm + 0.03 * PAut) {
       const double R_sin = std::max(0.0, static_cast<double>(static_cast<float>(P_sin - pe)));
       R = std::max(0.0, static_cast<double>(static_cast<float>(P_aj - pe)));
+      if (censurado) {
+        const double Rc = censurado->Reduccion(j - 1, F_local);
+        P_aj = pe + Rc;
+        R = std::max(0.0, Rc);
+      }
       if (R > 0) nuevas.push_back({t, R / 6});
       E_sin = E_sin + R_sin / 6;
       E_aj = E_aj + R / 6;
     }
     f.EscribirLinea(fecha + "\t" + RealATexto(v) + "\t" + RealATexto(dir) + "\t" + RealATexto(pe) + "\t" +
-                    RealATexto(cgm) + "\t" + RealATexto(P_aj) + "\t" + RealATexto(R));
-    r.filas.push_back({t, v, dir, pe, cgm, P_aj, R, valida});
+                    RealATexto(cgm) + "\t" + RealATexto(P_aj) + "\t" + RealATexto(R) + columnaF);
+    r.filas.push_back({t, v, dir, pe, cgm, P_aj, R, valida, F_local});
     ++r.nFilas;
     InformarProgreso("Restricciones: muestras de la ventana", j - kIni + 1, kFin - kIni + 1);
   }
@@ -569,8 +593,8 @@ void EscribirEnergias(const std::string& archivo, double factorSMEC,
 
 TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, const std::string& archivoMC,
                                               const std::string& archivoSeries, double fechaIni,
-                                              double fechaFin, int B, const std::string& carpeta,
-                                              int nHilos) {
+                                              double fechaFin, int B, const std::string& carpeta, int nHilos,
+                                              const TOpcionEstimador& estimador) {
   const auto inicio = std::chrono::steady_clock::now();
   ComprobarBuffer(B);
   TResultadoRestricciones r;
@@ -588,16 +612,18 @@ TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, c
   r.fechaFin = fechaFin;
   r.periodos = DetectarRestricciones(*series, r.fechaIni, r.fechaFin, MT.potencia_autorizada_mw);
   TLineaConsola() << "Períodos de restricción: " << r.periodos.size() << '\n';
+  r.censurado = PrepararEstimadorCensurado(MT, *series, estimador);
 
   // One window per period.
-  TEstimadorModeloCombinado estimador(MC);
-  TGrupoEstimadores grupo(estimador, nHilos);
+  TEstimadorModeloCombinado estimadorMC(MC);
+  TGrupoEstimadores grupo(estimadorMC, nHilos);
   const TDatosCentral central = DatosCentral(MC);
   int nEstimaciones = 0;
   for (const TRecFechasRestriccion& p : r.periodos) {
-    r.ventanas.push_back(CalcularVentana(
-        central, grupo, *series, carpetaSalida, p.fechaInicio - kHorasAmpliacion,
-        p.fechaFin + kHorasAmpliacion, p.fechaInicio, p.fechaFin, r.factorSMEC, r.energias, B, false, false));
+    r.ventanas.push_back(CalcularVentana(central, grupo, *series, carpetaSalida,
+                                         p.fechaInicio - kHorasAmpliacion, p.fechaFin + kHorasAmpliacion,
+                                         p.fechaInicio, p.fechaFin, r.factorSMEC, r.energias, B, false, false,
+                                         r.censurado.get()));
     nEstimaciones += r.ventanas.back().nEstimaciones;
     r.E_total += r.ventanas.back().E_aj;
     InformarProgreso("Restricciones: períodos", static_cast<long long>(r.ventanas.size()),

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/uestimador_censurado.h"
 #include "calibration/uparques_modelocombinado.h"
 #include "num/matreal.h"
 #include "num/xmatdefs.h"
@@ -122,6 +123,7 @@ struct TFilaResultadoMC {
   double P_aj = 0;        // unrestricted estimate with short-term adjustment, MW (excluded: a marker < -1000)
   double R = 0;           // power not supplied, MW (0 outside the interval or where not followed)
   bool valida = false;    // the sample passed the filters (it has an estimate)
+  double F_local = 1;     // the censored estimator's local level factor (1 with the described one)
 };
 
 // What one window computation produced (besides the files and the energy list).
@@ -160,18 +162,24 @@ TDAofRecsFechas DetectarRestricciones(const TSeriesDeDatos& series, double& fech
 // "ResultadosMC_<stamp><stamp>.xlt" with the summary of the interval, the energy of every sample of
 // the interval where the farm follows its setpoint appended to `energias`, optionally the error
 // matrices in folder/"Matrices_Errores.xlt", console lines. Raises for B < 1 (before any file is
-// written) and for a series without the nine channels.
+// written) and for a series without the nine channels. `estimador` chooses the estimator of the energy
+// (see PrepararEstimadorCensurado; the censored one is prepared over this whole series).
 TResultadoVentana CalcularVentana(TParque_ModeloCombinado& MC, const std::string& archivoSeries,
                                   const std::string& carpeta, double ventanaIni, double ventanaFin,
                                   double intervaloIni, double intervaloFin, double factorSMEC,
                                   TDAofRecsEnergiaPorFecha& energias, int B, bool soloTeorico,
-                                  bool conMatricesErrores, int nHilos = 0);
-// The same on a series in memory (left unchanged) with the given estimators.
+                                  bool conMatricesErrores, int nHilos = 0,
+                                  const TOpcionEstimador& estimador = {});
+// The same on a series in memory (left unchanged) with the given estimators. With `censurado` (prepared
+// over this same series) the energy of each following sample is the censored expectation R: the rows
+// show PE + R and max(0, R) (PE and 0 where no energy is counted) and one more last column "F_local",
+// the local level factor; the combined model is then evaluated only for the error matrices.
 TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEstimadores& estimadores,
                                   const TSeriesDeDatos& series, const std::string& carpeta, double ventanaIni,
                                   double ventanaFin, double intervaloIni, double intervaloFin,
                                   double factorSMEC, TDAofRecsEnergiaPorFecha& energias, int B,
-                                  bool soloTeorico, bool conMatricesErrores);
+                                  bool soloTeorico, bool conMatricesErrores,
+                                  const TEstimadorCensurado* censurado = nullptr);
 
 // Ten-minute energies grouped by clock hour: a record stamped H + 10 min ... H + 60 min belongs to
 // hour H (records taken in list order).
@@ -193,15 +201,17 @@ struct TResultadoRestricciones {
   std::string archivoHorario; // folder/"c<nid>_Restricciones_horarias.xlt"
   double E_total = 0;         // SCADA, MWh
   double segundos = 0;
+  std::shared_ptr<const TEstimadorCensurado> censurado; // the censored estimator when it ran
 };
 
 // The whole restriction job: loads the combined model, takes the factor from `factor`, detects the
 // periods between fechaIni and fechaFin, computes each period's window (period widened by four hours)
-// and writes the hourly report. An empty `carpeta` is the central's working folder.
+// and writes the hourly report. An empty `carpeta` is the central's working folder. `estimador`
+// chooses the estimator of the energy (the censored one is prepared once over the whole series).
 TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, const std::string& archivoMC,
                                               const std::string& archivoSeries, double fechaIni,
                                               double fechaFin, int B, const std::string& carpeta,
-                                              int nHilos = 0);
+                                              int nHilos = 0, const TOpcionEstimador& estimador = {});
 
 // --- Helpers of the time axis (public for the workflows and the tests) ---
 // A date-time in whole seconds since the date origin, to the nearest second.

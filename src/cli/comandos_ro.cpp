@@ -46,11 +46,21 @@ std::string FechaMinutos(double t) {
   return FormatearFechaHora("yyyy-mm-dd hh:nn", t);
 }
 
+// --estimador censurado|descrito (descrito when absent). Asked for on the command line, the censored
+// estimator is required: a history too short for its curve stops the run.
+TOpcionEstimador Estimador(const cli::TOpciones& o) {
+  TOpcionEstimador e;
+  e.tipo = TipoEstimadorDeTexto(o.texto("estimador", "descrito"));
+  e.exigido = e.tipo == TTipoEstimador::Censurado;
+  return e;
+}
+
 // "Calcular solo las R.O.": every results file and the hourly report, then one line per period
 // (start, end, energy SCADA, energy SMEC) and the totals.
 int RoProcesar(const cli::TArgs& args) {
-  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela"},
-                   {"informe"});
+  cli::TOpciones o(
+      args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela", "estimador"},
+      {"informe"});
   const std::string pmc = o.texto("pmc"), sas = o.texto("sas");
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
@@ -58,8 +68,8 @@ int RoProcesar(const cli::TArgs& args) {
   cli::ValidarRangoFechas(desde, hasta, true, sas);
   const int B = o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI);
   const TFactorCLI factor = Factor(o);
-  TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B, factor.fuente,
-                                                        o.texto("carpeta", ""), o.entero("hilos", 0));
+  TResultadoRestricciones r = CalcularSoloRestricciones(
+      pmc, sas, desde, hasta, B, factor.fuente, o.texto("carpeta", ""), o.entero("hilos", 0), Estimador(o));
   // Charts always (files beside the results), the report on request; the exact output mode prints no
   // line more than before.
   factor.Avisar(r.factorSMEC);
@@ -82,8 +92,10 @@ int RoProcesar(const cli::TArgs& args) {
 
 // "Calcular con todos los datos": the whole range as one interval.
 int RoVentana(const cli::TArgs& args) {
-  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela"},
-                   {"matrices", "solo-teorico"});
+  cli::TOpciones o(
+      args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela", "estimador"},
+      {"matrices", "solo-teorico"});
+  const TOpcionEstimador estimador = Estimador(o);
   auto MC = TParque_ModeloCombinado::CreateLoadFromFile(o.texto("pmc"));
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
@@ -91,9 +103,10 @@ int RoVentana(const cli::TArgs& args) {
   cli::ValidarRangoFechas(desde, hasta, false, o.texto("sas"));
   const TFactorCLI factor = Factor(o);
   TDAofRecsEnergiaPorFecha energias;
-  TResultadoVentana r = CalcularConTodosLosDatos(
-      *MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI), factor.fuente,
-      o.tiene("solo-teorico"), o.tiene("matrices"), energias, o.texto("carpeta", ""), o.entero("hilos", 0));
+  TResultadoVentana r = CalcularConTodosLosDatos(*MC, o.texto("sas"), desde, hasta,
+                                                 o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI), factor.fuente,
+                                                 o.tiene("solo-teorico"), o.tiene("matrices"), energias,
+                                                 o.texto("carpeta", ""), o.entero("hilos", 0), estimador);
   factor.Avisar(r.factorSMEC);
   if (cli::SalidaResumen()) return cli::ResumenVentana(r), 0;
   std::cout << "Resultados: " << r.archivoResultados << "\n";
@@ -106,16 +119,19 @@ cli::TRegistroComando regProcesar(
     "ro procesar",
     "  ro procesar --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--buffer 6]\n"
     "              [--factor F] [--carpeta DIR] [--hilos N] [--pasarela URL]\n"
+    "              [--estimador descrito|censurado]\n"
     "                                    energía no suministrada en los períodos de restricción\n"
     "                                    (hasta el final del día --hasta); sin --factor, el factor\n"
-    "                                    SMEC/SCADA de la central se lee de la base de datos",
+    "                                    SMEC/SCADA de la central se lee de la base de datos;\n"
+    "                                    --estimador censurado: nivel local censurado sobre la curva\n"
+    "                                    medida del parque (columna extra F_local)",
     &RoProcesar);
 
 cli::TRegistroComando
     regVentana("ro ventana",
                "  ro ventana --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--buffer 6]\n"
                "             [--factor F] [--matrices] [--solo-teorico] [--carpeta DIR] [--hilos N]\n"
-               "             [--pasarela URL]\n"
+               "             [--pasarela URL] [--estimador descrito|censurado]\n"
                "                                    modelo combinado sobre todo el rango como un intervalo\n"
                "                                    (con --matrices, también Matrices_Errores.xlt); sin\n"
                "                                    --factor, el factor SMEC/SCADA se lee de la base",

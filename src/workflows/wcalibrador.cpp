@@ -25,6 +25,19 @@ TCalibradorConParque CrearCalibradorDesdeArchivos(const std::string& archivoPmt,
   return r;
 }
 
+std::unique_ptr<TCalibradorParque> CrearCalibradorDeParque(TParque_ModeloTeorico& parque,
+                                                           const std::string& archivoSeries,
+                                                           int PorcentajeAjusteInf, int PorcentajeAjusteSup,
+                                                           const std::string& archivoSalida,
+                                                           std::string& archivoEscrito) {
+  TInformesModeloEmpirico informes;
+  auto cal =
+      TCalibradorParque::Create(parque, archivoSeries, PorcentajeAjusteInf, PorcentajeAjusteSup, &informes);
+  archivoEscrito = archivoSalida.empty() ? ArchiCalibrador(parque.nid_central) : archivoSalida;
+  cal->SaveToFile(archivoEscrito);
+  return cal;
+}
+
 double CalibrarParque(TCalibradorParque& calibrador, const std::string& archivoSalida,
                       std::string& archivoEscrito) {
   const double e = calibrador.Calibrar({});
@@ -68,12 +81,19 @@ double ObjetivoDesdeArchivo(const std::string& archivoClp) {
   return cal->FuncionObjetivo(31, cal->Parametros);
 }
 
+std::unique_ptr<TParque_ModeloCombinado> CrearModeloCombinado(const std::string& archivoClp,
+                                                              const std::string& archivoSalida,
+                                                              std::string& archivoEscrito) {
+  auto mc = TParque_ModeloCombinado::Create(archivoClp);
+  archivoEscrito = archivoSalida.empty() ? ArchiModeloMC(mc->ModeloTeorico->nid_central) : archivoSalida;
+  mc->SaveToFile(archivoEscrito);
+  return mc;
+}
+
 std::string CrearModeloCombinadoDesdeArchivo(const std::string& archivoClp,
                                              const std::string& archivoSalida) {
-  auto mc = TParque_ModeloCombinado::Create(archivoClp);
-  const std::string archivo =
-      archivoSalida.empty() ? ArchiModeloMC(mc->ModeloTeorico->nid_central) : archivoSalida;
-  mc->SaveToFile(archivo);
+  std::string archivo;
+  CrearModeloCombinado(archivoClp, archivoSalida, archivo);
   return archivo;
 }
 

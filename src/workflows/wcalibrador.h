@@ -30,6 +30,14 @@ TCalibradorConParque CrearCalibradorDesdeArchivos(const std::string& archivoPmt,
                                                   int PorcentajeAjusteSup, const std::string& archivoSalida,
                                                   std::string& archivoEscrito, bool conReportes = true);
 
+// Builds the calibrator on a farm already held by the caller (which must outlive it) from the series
+// file and saves it to `archivoSalida`, or to the farm's calibrator file when it is empty.
+std::unique_ptr<TCalibradorParque> CrearCalibradorDeParque(TParque_ModeloTeorico& parque,
+                                                           const std::string& archivoSeries,
+                                                           int PorcentajeAjusteInf, int PorcentajeAjusteSup,
+                                                           const std::string& archivoSalida,
+                                                           std::string& archivoEscrito);
+
 // The window's calibration: the search over every parameter, then the calibrator saved to
 // `archivoSalida`, or to "calibrador_" + farm name + "_FIN_.clp" in the diagnostics folder when it is
 // empty. Returns the final objective.
@@ -51,6 +59,10 @@ double ObjetivoDesdeArchivo(const std::string& archivoClp);
 // Builds the combined model from a calibrator file and saves it to `archivoSalida`, or to the farm's
 // combined-model file when it is empty; returns the file written.
 std::string CrearModeloCombinadoDesdeArchivo(const std::string& archivoClp, const std::string& archivoSalida);
+// The same, returning the combined model (the file written in `archivoEscrito`).
+std::unique_ptr<TParque_ModeloCombinado> CrearModeloCombinado(const std::string& archivoClp,
+                                                              const std::string& archivoSalida,
+                                                              std::string& archivoEscrito);
 
 // One sample estimated with the combined model read from a .pmc file.
 TPotenciasMC PotenciaModeloCombinadoDesdeArchivo(const std::string& archivoPmc, double v, double dir,

@@ -4,11 +4,14 @@
 #include "num/uauxiliares.h"
 
 TResultadoSimulacionMT SimularVientoMT(TParque_ModeloTeorico& parque, double dir, double v) {
+  return SimularVientoMT(parque, dir, v, parque.potencia_autorizada_mw);
+}
+
+TResultadoSimulacionMT SimularVientoMT(TParque_ModeloTeorico& parque, double dir, double v, double limite) {
   TResultadoSimulacionMT r;
   const double dp = DensidadPotencia(v, RHO_ESTANDAR);
   parque.Preparar(false, dir, dp, RHO_ESTANDAR);
-  r.potencia = parque.ResolverMeteo(RHO_ESTANDAR, dp, parque.potencia_autorizada_mw, r.convergio,
-                                    r.dp_meteo_modelo, r.dp_libre);
+  r.potencia = parque.ResolverMeteo(RHO_ESTANDAR, dp, limite, r.convergio, r.dp_meteo_modelo, r.dp_libre);
   r.v_libre = VelocidadDeDensidad(r.dp_libre, RHO_ESTANDAR);
   r.v_meteo_modelo = VelocidadDeDensidad(parque.DpEnPunto(0, 0) * parque.campo.etha_meteo_dir, RHO_ESTANDAR);
   r.molinos.reserve(parque.molinos.size());

@@ -26,6 +26,8 @@ struct TResultadoSimulacionMT {
 // dp := DensidadPotencia(v, 1.225); Preparar(false, dir, dp, 1.225); ResolverMeteo(1.225, dp,
 // authorised power). The grid and turbine results stay in the farm for the map.
 TResultadoSimulacionMT SimularVientoMT(TParque_ModeloTeorico& parque, double dir, double v);
+// The same under another power limit (the authorised power of the calibrator's model).
+TResultadoSimulacionMT SimularVientoMT(TParque_ModeloTeorico& parque, double dir, double v, double limite);
 
 struct TResultadoVientoMT {
   double v = 0; // station wind speed, m/s; −11 when the target exceeds the authorised power

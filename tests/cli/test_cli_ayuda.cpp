@@ -73,6 +73,8 @@ TEST_F(CliAyuda, CadaComandoYFamiliaTieneAyudaConEjemplo) {
                             "calibrador objetivo",
                             "mc crear",
                             "mc potencia",
+                            "mc curvas",
+                            "simular",
                             "ro procesar",
                             "ro ventana"};
   for (const char* c : comandos) {

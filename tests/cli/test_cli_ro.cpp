@@ -106,6 +106,52 @@ TEST(CliRo, VentanaConMatricesYErrores) {
   EXPECT_NE(f.error.find("no_existe.sas"), std::string::npos) << f.error;
 }
 
+TEST(CliRo, EstimadorCensuradoEnProcesarYVentana) {
+  const TArchivosRO& a = Archivos();
+  const std::string carpeta = CarpetaBase() + "/cli_ro_censurado";
+  std::filesystem::remove_all(carpeta);
+  TSalida s = Ejecutar(
+      "ro procesar --pmc " + a.pmc + " --sas " + a.sas +
+      " --desde 2016-01-01 --hasta 2016-01-05 --factor 1.1 --estimador censurado --carpeta " + carpeta);
+  ASSERT_EQ(s.estado, 0) << s.error;
+  TResultadoRestricciones r = CalcularSoloRestricciones(
+      a.pmc, a.sas, CodificarFecha(2016, 1, 1), CodificarFecha(2016, 1, 5), 6, FactorFijo(1.1),
+      CarpetaBase() + "/cli_ro_censurado_ref", 1, {TTipoEstimador::Censurado, true});
+  ASSERT_NE(r.censurado, nullptr);
+  ASSERT_FALSE(r.periodos.empty());
+  auto linea = LineasQueEmpiezan(s, "Estimador censurado: ");
+  ASSERT_EQ(linea.size(), 1u);
+  EXPECT_EQ(linea[0], "Estimador censurado: τ = " + RealATextoFijo(r.censurado->Tau(), 4) +
+                          ", κ = " + RealATextoFijo(r.censurado->Kappa(), 3) +
+                          ", tramos de la curva: " + std::to_string(r.censurado->nTramosCurva()));
+  auto total = LineasQueEmpiezan(s, "Total\t");
+  ASSERT_EQ(total.size(), 1u);
+  EXPECT_NE(total[0].find(RealATexto(r.E_total) + "\t" + RealATexto(1.1 * r.E_total)), std::string::npos);
+  for (const auto& v : r.ventanas) {
+    std::ifstream f(carpeta + "/" + std::filesystem::path(v.archivoResultados).filename().string());
+    std::string cabecera;
+    std::getline(f, cabecera);
+    EXPECT_EQ(cabecera,
+              "dt\tVel[m/s]\tDir[gr]\tP_MW_Dato[MW]\tCGM_Dato[MW]\tP_MW_MC_conAjCP\tpRed_conAjCP[MW]"
+              "\tF_local\r");
+  }
+
+  TSalida w = Ejecutar("ro ventana --pmc " + a.pmc + " --sas " + a.sas +
+                       " --desde 2016-01-02 --hasta 2016-01-03 --factor 1 --estimador censurado --carpeta " +
+                       carpeta);
+  ASSERT_EQ(w.estado, 0) << w.error;
+  EXPECT_EQ(LineasQueEmpiezan(w, "Estimador censurado: ").size(), 1u);
+
+  const std::string vacia = CarpetaBase() + "/cli_ro_censurado_error";
+  std::filesystem::remove_all(vacia);
+  TSalida e =
+      Ejecutar("ro ventana --pmc " + a.pmc + " --sas " + a.sas +
+               " --desde 2016-01-02 --hasta 2016-01-03 --factor 1 --estimador tobit --carpeta " + vacia);
+  EXPECT_EQ(e.estado, 1);
+  EXPECT_NE(e.error.find("\"tobit\""), std::string::npos) << e.error;
+  EXPECT_FALSE(std::filesystem::exists(vacia));
+}
+
 // Without --factor the factor comes from the central database; when the gateway cannot be reached the
 // run stops before any file is written, naming the farm and the gateway's error.
 TEST(CliRo, SinFactorYSinPasarelaNoEscribeNada) {

@@ -1,0 +1,113 @@
+// aurvend: the main window. With --captura it renders the window off-screen to a PNG and exits:
+//   aurvend --captura ARCHIVO.png [--pmc ARCHIVO | --clp ARCHIVO] [--pagina N]
+#include <QApplication>
+#include <iostream>
+#include <string>
+
+#include "app/uAurvend.h"
+#include "app/ulogoZorvek.h"
+#include "charts/uimagenes.h"
+#include "farm/ucarpetas.h"
+#include "num/uauxiliares.h"
+
+namespace {
+
+struct TOpcionesCaptura {
+  std::string archivo, pmc, clp;
+  int pagina = 5;
+};
+
+// The dialogs of a capture: nothing is asked; a message goes to the error output.
+class TDialogosCaptura : public TDialogos {
+public:
+  std::optional<std::string> AbrirArchivo(const std::string&, const TFiltroDialogo&) override { return {}; }
+  std::optional<std::string> GuardarArchivo(const std::string&, const TFiltroDialogo&) override { return {}; }
+  void Informar(const std::string& t) override { std::cerr << t << "\n"; }
+  void Error(const std::string& t) override {
+    std::cerr << t << "\n";
+    fallo = true;
+  }
+  bool Confirmar(const std::string&, const std::string&) override { return false; }
+  bool fallo = false;
+};
+
+int Uso() {
+  std::cerr << "Uso: aurvend [--captura ARCHIVO.png [--pmc ARCHIVO | --clp ARCHIVO] [--pagina N]]\n";
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // A capture needs no display.
+  bool captura = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--captura") captura = true;
+  if (captura && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication app(argc, argv);
+  LeerFormatosDelSistema();
+  GuardarFormatosUsuario();
+  try {
+    CarpetaBase();
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+  }
+
+  if (!captura) {
+    TFormAurvend ventana;
+    TDataModule1 DataModule1;
+    ventana.show();
+    return app.exec();
+  }
+
+  TOpcionesCaptura o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto valor = [&]() -> std::string {
+      if (i + 1 >= argc) throw Exception("Falta el valor de la opción " + a);
+      return argv[++i];
+    };
+    try {
+      if (a == "--captura")
+        o.archivo = valor();
+      else if (a == "--pmc")
+        o.pmc = valor();
+      else if (a == "--clp")
+        o.clp = valor();
+      else if (a == "--pagina")
+        o.pagina = StrToInt(valor());
+      else
+        return Uso();
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return Uso();
+    }
+  }
+  if (o.archivo.empty() || (!o.pmc.empty() && !o.clp.empty()) || o.pagina < 2 || o.pagina > 5) return Uso();
+
+  auto dialogos = std::make_unique<TDialogosCaptura>();
+  TDialogosCaptura* d = dialogos.get();
+  TFormAurvend ventana(std::move(dialogos));
+  TDataModule1 DataModule1;
+  ventana.show();
+  QCoreApplication::processEvents();
+  if (!o.pmc.empty() || !o.clp.empty()) {
+    ventana.Ejecutar([&] {
+      if (!o.pmc.empty())
+        ventana.CargarModeloCalibrado(o.pmc);
+      else
+        ventana.CargarCalibrador(o.clp);
+      ventana.btCalcularClick();
+    });
+    if (d->fallo) return 1;
+  }
+  try {
+    GuardarImagen(ventana.Captura(o.pagina), o.archivo, "png");
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  std::cout << "Captura guardada en: " << o.archivo << "\n";
+  return 0;
+}

@@ -1,0 +1,65 @@
+#include "app/udialogos.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+
+namespace {
+
+QString Filtro(const TFiltroDialogo& f) {
+  if (f.filtro.empty()) return QString();
+  return QString::fromStdString(f.filtro) + " (" + QString::fromStdString(f.filtro) + ")";
+}
+
+// Message texts use CR as their line break; the box shows it as a new line.
+QString Mensaje(const std::string& s) {
+  QString q = QString::fromStdString(s);
+  q.replace("\r\n", "\n");
+  q.replace('\r', '\n');
+  return q;
+}
+
+class TDialogosQt : public TDialogos {
+public:
+  explicit TDialogosQt(QWidget* padre) : padre_(padre) {}
+
+  std::optional<std::string> AbrirArchivo(const std::string& dialogo, const TFiltroDialogo& f) override {
+    QFileDialog d(padre_, QString::fromStdString(dialogo), QString::fromStdString(f.carpeta), Filtro(f));
+    d.setObjectName(QString::fromStdString(dialogo));
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+    return d.selectedFiles().first().toStdString();
+  }
+
+  std::optional<std::string> GuardarArchivo(const std::string& dialogo, const TFiltroDialogo& f) override {
+    QFileDialog d(padre_, QString::fromStdString(dialogo), QString::fromStdString(f.carpeta), Filtro(f));
+    d.setObjectName(QString::fromStdString(dialogo));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    if (!f.extension.empty()) d.setDefaultSuffix(QString::fromStdString(f.extension));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+    return d.selectedFiles().first().toStdString();
+  }
+
+  void Informar(const std::string& texto) override {
+    QMessageBox::information(padre_, QStringLiteral("Aurvend"), Mensaje(texto));
+  }
+
+  void Error(const std::string& texto) override {
+    QMessageBox::critical(padre_, QStringLiteral("Aurvend"), Mensaje(texto));
+  }
+
+  bool Confirmar(const std::string& titulo, const std::string& texto) override {
+    return QMessageBox::question(padre_, QString::fromStdString(titulo), Mensaje(texto),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  }
+
+private:
+  QWidget* padre_;
+};
+
+} // namespace
+
+std::unique_ptr<TDialogos> DialogosQt(QWidget* padre) {
+  return std::make_unique<TDialogosQt>(padre);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The window's console and progress sink while an action runs: console lines go on to the process's
+// standard output unchanged; progress (sectors, evaluations, samples) shows in a modal progress box
+// that keeps the window repainting. While it is shown the window's pages take no input, so no second
+// action can start before the running one ends.
+#include <QElapsedTimer>
+#include <QPointer>
+#include <string_view>
+
+#include "num/uconsola.h"
+
+class QProgressDialog;
+class QWidget;
+
+class TProgresoVentana : public TConsola {
+public:
+  // `bloquear`: the widget disabled while progress is shown. Text goes on to the sink in force when
+  // the window's sink is created.
+  TProgresoVentana(QWidget* padre, QWidget* bloquear);
+  ~TProgresoVentana() override;
+  TProgresoVentana(const TProgresoVentana&) = delete;
+  TProgresoVentana& operator=(const TProgresoVentana&) = delete;
+
+  void Escribir(std::string_view texto) override;
+  // Step `paso` of `total` of the work named `etiqueta` (total ≤ 0: unknown).
+  void Progreso(std::string_view etiqueta, long long paso, long long total) override;
+  void Vaciar() override;
+
+  // Hides the box and gives the pages back (end of the action).
+  void Terminar();
+  // Progress calls seen since construction (tests).
+  long long Llamadas() const { return llamadas_; }
+
+private:
+  void Mostrar(std::string_view etiqueta, long long paso, long long total);
+
+  TConsola& siguiente_;
+  QWidget* padre_;
+  QPointer<QWidget> bloquear_;
+  QProgressDialog* dialogo_ = nullptr;
+  QElapsedTimer reloj_;
+  long long llamadas_ = 0;
+};

@@ -1,0 +1,356 @@
+// The censored local-level estimator of the energy not supplied.
+#include "calibration/uestimador_censurado.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "calibration/ucalcrestriccionesoperativas.h"
+#include "empirical/uparques_modeloempirico.h"
+#include "farm/uparques_modeloteorico.h"
+#include "num/uauxiliares.h"
+#include "num/uconsola.h"
+#include "num/xmatdefs.h"
+#include "series/useriestemporales.h"
+
+TTipoEstimador TipoEstimadorDeTexto(const std::string& texto) {
+  if (texto == "descrito") return TTipoEstimador::Descrito;
+  if (texto == "censurado") return TTipoEstimador::Censurado;
+  throw Exception("Estimador desconocido: \"" + texto + "\" (se espera descrito o censurado)");
+}
+
+namespace censurado {
+
+namespace {
+
+constexpr double kAnchoTramoVel = 0.5; // m/s
+constexpr int kMinTramoVel = 10;       // samples per curve point
+constexpr double kAnchoTramoPot = 0.5; // MW
+constexpr int kMinTramoPot = 20;       // samples per spread bin
+constexpr double kSigmaMinima = 0.05;  // MW
+constexpr int kVecinos = 18;           // +-3 h of ten-minute samples
+constexpr int kBloque = 36;            // prior blocks
+constexpr int kPasoBloque = 18;
+constexpr double kPotMinBloque = 2; // MW, mean P0 of a prior block
+constexpr double kP0Minima = 0.5;   // MW, samples of the likelihood and of the correlation
+constexpr double kFMin = 0.6, kFMax = 1.6, kTolF = 1e-5;
+constexpr double kLnRaiz2Pi = 0.91893853320467274178; // ln sqrt(2 pi)
+
+// Sample standard deviation (divisor n - 1) of x; 0 with fewer than two values.
+double Desviacion(const std::vector<double>& x) {
+  const size_t n = x.size();
+  if (n < 2) return 0;
+  double m = 0;
+  for (double a : x)
+    m += a;
+  m /= double(n);
+  double q = 0;
+  for (double a : x)
+    q += (a - m) * (a - m);
+  return std::sqrt(q / double(n - 1));
+}
+
+long long Tramo(double x, double ancho) {
+  return static_cast<long long>(std::floor(x / ancho));
+}
+
+} // namespace
+
+double TCurva::Evaluar(double vn) const {
+  if (v.empty() || !(vn >= v.front())) return 0;
+  if (vn >= v.back()) return p.back();
+  const size_t i = size_t(std::upper_bound(v.begin(), v.end(), vn) - v.begin()); // v[i-1] <= vn < v[i]
+  const double f = (vn - v[i - 1]) / (v[i] - v[i - 1]);
+  return p[i - 1] + f * (p[i] - p[i - 1]);
+}
+
+TCurva AjustarCurva(const std::vector<double>& vn, const std::vector<double>& pe,
+                    const std::vector<char>& usar) {
+  struct TAcum {
+    double sv = 0, sp = 0;
+    int n = 0;
+  };
+  std::map<long long, TAcum> tramos;
+  for (size_t i = 0; i < vn.size(); ++i)
+    if (usar[i] && std::isfinite(vn[i]) && std::isfinite(pe[i])) {
+      TAcum& a = tramos[Tramo(vn[i], kAnchoTramoVel)];
+      a.sv += vn[i];
+      a.sp += pe[i];
+      ++a.n;
+    }
+  TCurva c;
+  for (const auto& [j, a] : tramos)
+    if (a.n >= kMinTramoVel) {
+      c.v.push_back(a.sv / a.n);
+      c.p.push_back(a.sp / a.n);
+      c.n.push_back(a.n);
+    }
+  return c;
+}
+
+double TDispersion::Evaluar(double x) const {
+  double s;
+  if (centro.empty()) {
+    s = general;
+  } else if (!(x > centro.front())) {
+    s = sigma.front();
+  } else if (x >= centro.back()) {
+    s = sigma.back();
+  } else {
+    const size_t i = size_t(std::upper_bound(centro.begin(), centro.end(), x) - centro.begin());
+    const double f = (x - centro[i - 1]) / (centro[i] - centro[i - 1]);
+    s = sigma[i - 1] + f * (sigma[i] - sigma[i - 1]);
+  }
+  return std::max(s, kSigmaMinima);
+}
+
+TDispersion AjustarDispersion(const std::vector<double>& p0, const std::vector<double>& pe,
+                              const std::vector<char>& usar) {
+  std::map<long long, std::vector<double>> tramos;
+  std::vector<double> todos;
+  for (size_t i = 0; i < p0.size(); ++i)
+    if (usar[i] && std::isfinite(p0[i]) && std::isfinite(pe[i])) {
+      const double r = pe[i] - p0[i];
+      tramos[Tramo(p0[i], kAnchoTramoPot)].push_back(r);
+      todos.push_back(r);
+    }
+  TDispersion d;
+  d.general = Desviacion(todos);
+  for (const auto& [b, r] : tramos)
+    if (int(r.size()) >= kMinTramoPot) {
+      d.centro.push_back((double(b) + 0.5) * kAnchoTramoPot);
+      d.sigma.push_back(Desviacion(r));
+    }
+  return d;
+}
+
+double CalcularTau(const std::vector<double>& pe, const std::vector<double>& p0,
+                   const std::vector<char>& usar, int* nBloques) {
+  std::vector<double> razones;
+  for (size_t s = 0; s + kBloque <= p0.size(); s += kPasoBloque) {
+    double sPE = 0, sP0 = 0;
+    bool todas = true;
+    for (size_t k = s; k < s + kBloque && todas; ++k) {
+      todas = usar[k];
+      sPE += pe[k];
+      sP0 += p0[k];
+    }
+    if (todas && sP0 / kBloque >= kPotMinBloque) razones.push_back(sPE / sP0);
+  }
+  if (nBloques) *nBloques = int(razones.size());
+  if (razones.size() < 2) return kTauSinBloques;
+  return std::max(Desviacion(razones), kTauMinimo);
+}
+
+double CalcularKappa(const std::vector<double>& pe, const std::vector<double>& p0,
+                     const std::vector<char>& usar, const TDispersion& sigma) {
+  const size_t N = p0.size();
+  std::vector<double> z(N, 0);
+  std::vector<char> def(N, 0);
+  for (size_t k = 0; k < N; ++k)
+    if (usar[k] && p0[k] >= kP0Minima) {
+      z[k] = (pe[k] - p0[k]) / sigma.Evaluar(p0[k]);
+      def[k] = 1;
+    }
+  double kappa = 1;
+  for (size_t l = 1; l <= size_t(kVecinos); ++l) {
+    double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (size_t k = 0; k + l < N; ++k)
+      if (def[k] && def[k + l]) {
+        const double a = z[k], b = z[k + l];
+        n += 1;
+        sa += a;
+        sb += b;
+        saa += a * a;
+        sbb += b * b;
+        sab += a * b;
+      }
+    if (n < 3) continue;
+    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cab = sab - sa * sb / n;
+    if (!(va > 0) || !(vb > 0)) continue;
+    kappa += 2 * std::max(0.0, cab / std::sqrt(va * vb));
+  }
+  return kappa;
+}
+
+double LogQ(double x) {
+  if (x < 35) return std::log(0.5 * std::erfc(x / std::sqrt(2.0)));
+  // Far tail: Q(x) = phi(x)/x (1 - 1/x^2 + 3/x^4 - 15/x^6 + ...).
+  const double u = 1 / (x * x);
+  return -0.5 * x * x - kLnRaiz2Pi - std::log(x) + std::log1p(u * (-1 + u * (3 - 15 * u)));
+}
+
+double Lambda(double z) {
+  if (z > 8) return z + 1 / z;
+  return std::exp(-0.5 * z * z - kLnRaiz2Pi - LogQ(z));
+}
+
+double ReduccionEsperada(double mu, double s, double pe, double PAut) {
+  const double z = (pe - mu) / s;
+  return std::min(mu - pe + s * Lambda(z), PAut - pe);
+}
+
+double NLL(const std::vector<TTermino>& t, double F, double kappa, double tau) {
+  double suma = 0;
+  for (const TTermino& a : t) {
+    const double r = (a.pe - F * a.p0) / a.s;
+    suma += a.censurado ? -a.w * LogQ(r) : a.w * 0.5 * r * r;
+  }
+  const double d = (F - 1) / tau;
+  return suma / kappa + 0.5 * d * d;
+}
+
+double MinimizarNLL(const std::vector<TTermino>& t, double kappa, double tau) {
+  if (t.empty()) return 1;
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double a = kFMin, b = kFMax;
+  double c = b - g * (b - a), d = a + g * (b - a);
+  double fc = NLL(t, c, kappa, tau), fd = NLL(t, d, kappa, tau);
+  while (b - a > kTolF) {
+    if (fc < fd) {
+      b = d;
+      d = c;
+      fd = fc;
+      c = b - g * (b - a);
+      fc = NLL(t, c, kappa, tau);
+    } else {
+      a = c;
+      c = d;
+      fc = fd;
+      d = a + g * (b - a);
+      fd = NLL(t, d, kappa, tau);
+    }
+  }
+  return 0.5 * (a + b);
+}
+
+} // namespace censurado
+
+// ---------------------------------------------------------------------------------------------
+
+TEstimadorCensurado::TEstimadorCensurado(const TMuestrasCensurado& m, double PAut) : PAut_(PAut) {
+  using namespace censurado;
+  const size_t N = m.v.size();
+  if (m.rho.size() != N || m.pe.size() != N || m.cgm.size() != N || m.disp.size() != N ||
+      m.valida.size() != N || m.enPeriodo.size() != N)
+    throw Exception("Estimador censurado: las series de muestras no tienen el mismo largo");
+  pe_ = m.pe;
+  clase_.assign(N, 0);
+  std::vector<double> vn(N), factor(N);
+  std::vector<char> entrenamiento(N, 0);
+  for (size_t i = 0; i < N; ++i) {
+    vn[i] = m.v[i] * std::cbrt(m.rho[i] / 1.225);
+    // A missing availability reading (negative) is taken as every turbine available.
+    factor[i] = m.disp[i] >= 0 ? std::min(m.disp[i], 1.0) : 1.0;
+    const bool plena = m.valida[i] && std::fabs(m.disp[i] - 1) <= 0.001;
+    const double cgm = m.cgm[i], pe = m.pe[i];
+    if (plena && cgm >= 0.99 * PAut && !m.enPeriodo[i]) {
+      clase_[i] |= kEntrenamiento;
+      entrenamiento[i] = 1;
+    }
+    if (m.enPeriodo[i] && m.valida[i] && cgm > -1 && cgm < PAut - 0.5 && cgm - 0.03 * PAut < pe &&
+        pe < cgm + 0.03 * PAut)
+      clase_[i] |= kSigue;
+    if (m.enPeriodo[i] && plena && pe < cgm - 0.03 * PAut) clase_[i] |= kDebajo;
+  }
+
+  // 1. The farm curve and every sample's curve power.
+  curva_ = AjustarCurva(vn, m.pe, entrenamiento);
+  p0_.resize(N);
+  for (size_t i = 0; i < N; ++i)
+    p0_[i] = curva_.Evaluar(vn[i]) * factor[i];
+  for (size_t j = 0; j < curva_.p.size(); ++j)
+    if (curva_.p[j] <= 0.9 * PAut) nHistoria_ += curva_.n[j];
+
+  // 2. The residual spread; 3. the prior and the correlation, from the same history.
+  sigma_ = AjustarDispersion(p0_, m.pe, entrenamiento);
+  tau_ = CalcularTau(m.pe, p0_, entrenamiento);
+  kappa_ = CalcularKappa(m.pe, p0_, entrenamiento, sigma_);
+}
+
+std::vector<censurado::TTermino> TEstimadorCensurado::Terminos(int j) const {
+  std::vector<censurado::TTermino> t;
+  const int N = nPuntos();
+  for (int k = std::max(0, j - 18); k <= std::min(N - 1, j + 18); ++k) {
+    const double p0 = p0_[size_t(k)];
+    if (!(p0 >= 0.5)) continue;
+    const bool exacta = Entrenamiento(k) || Debajo(k);
+    if (!exacta && !Sigue(k)) continue;
+    const double w = 1 - std::abs(k - j) / 19.0;
+    t.push_back({w, pe_[size_t(k)], p0, sigma_.Evaluar(std::min(p0, PAut_)), !exacta});
+  }
+  return t;
+}
+
+double TEstimadorCensurado::FactorLocal(int j) const {
+  return censurado::MinimizarNLL(Terminos(j), kappa_, tau_);
+}
+
+double TEstimadorCensurado::Reduccion(int j, double F) const {
+  const double mu = std::min(F * p0_[size_t(j)], PAut_);
+  return censurado::ReduccionEsperada(mu, sigma_.Evaluar(mu), pe_[size_t(j)], PAut_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The estimator over a data series
+// ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
+                                                                      const TSeriesDeDatos& series,
+                                                                      const TOpcionEstimador& opcion) {
+  if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
+  const double PAut = MT.potencia_autorizada_mw;
+  // The restriction periods of the whole series (this also checks the series' channels).
+  double ini = series.dtPrimeraMuestra, fin = series.dtDeMuestra(series.nPuntos);
+  const TDAofRecsFechas periodos = DetectarRestricciones(series, ini, fin, PAut);
+  const int N = series.nPuntos;
+
+  // The filters of the restriction computation, on copies (power not normalised, availability per unit).
+  enum { cVel = 0, cDir = 1, cPE = 2, cTemp = 3, cPre = 4, cHum = 5, cCGM = 6, cDisp = 7 };
+  TVectR PE = series.series[cPE];
+  TVectR fDisp = series.series[cDisp];
+  TDAOfBoolean huecos, coherencia, cgm, distancia, disponibilidad;
+  FiltrarMuestras(MT, series.series[cVel], series.series[cDir], PE, series.series[cCGM], fDisp, false, huecos,
+                  coherencia, cgm, distancia, disponibilidad);
+
+  TMuestrasCensurado m;
+  m.v.resize(size_t(N));
+  m.rho.resize(size_t(N));
+  m.pe.resize(size_t(N));
+  m.cgm.resize(size_t(N));
+  m.disp.resize(size_t(N));
+  m.valida.assign(size_t(N), 0);
+  m.enPeriodo.assign(size_t(N), 0);
+  for (int k = 1; k <= N; ++k) {
+    const size_t i = size_t(k - 1);
+    m.v[i] = series.series[cVel].e(k);
+    m.rho[i] = DensidadAire(series.series[cTemp].e(k), series.series[cPre].e(k), series.series[cHum].e(k));
+    m.pe[i] = series.series[cPE].e(k);
+    m.cgm[i] = series.series[cCGM].e(k);
+    m.disp[i] = fDisp.e(k);
+    m.valida[i] = !huecos[size_t(k)] && !coherencia[size_t(k)];
+  }
+  for (const TRecFechasRestriccion& p : periodos) {
+    const int ks = std::max(IndiceDeMuestra(series, p.fechaInicio), 1);
+    const int ke = std::min(IndiceDeMuestra(series, p.fechaFin), N + 1); // first sample after the period
+    for (int k = ks; k < ke; ++k)
+      m.enPeriodo[size_t(k - 1)] = 1;
+  }
+
+  auto e = std::make_shared<const TEstimadorCensurado>(m, PAut);
+  if (!e->HistoriaSuficiente()) {
+    const std::string motivo = std::to_string(e->MuestrasHistoria()) +
+                               " muestras sin restricción en los tramos de la curva hasta el 90 % de la "
+                               "potencia autorizada; se necesitan al menos 10";
+    if (opcion.exigido)
+      throw Exception("Estimador censurado: el historial de " + series.archivo +
+                      " es demasiado corto para la curva del parque (" + motivo + ")");
+    TLineaConsola(true) << "Historial demasiado corto para el estimador censurado (" << motivo
+                        << "): se usa el estimador descrito\n";
+    return nullptr;
+  }
+  TLineaConsola(true) << "Estimador censurado: τ = " << RealATextoFijo(e->Tau(), 4)
+                      << ", κ = " << RealATextoFijo(e->Kappa(), 3)
+                      << ", tramos de la curva: " << e->nTramosCurva() << "\n";
+  return e;
+}

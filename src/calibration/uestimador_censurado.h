@@ -1,0 +1,157 @@
+#pragma once
+// The censored local-level estimator of the energy not supplied during operating restrictions.
+//
+// The farm's own measured curve P0 (power against air-density-normalised speed, learnt from the
+// unrestricted full-availability samples outside restriction periods) is scaled by a local level
+// factor F fitted around each restricted sample by a censored (Tobit) likelihood: below its setpoint
+// a sample's power is the available power (an exact sample); at its setpoint the available power is
+// only known to be at least the power delivered (a censored sample). The energy not supplied is the
+// expectation of (available - delivered) given "available >= delivered", not max(0, estimate - PE).
+//
+// Invariants:
+// - Standard library only; the caller supplies the samples (air density included) and the flags.
+// - Samples are 0-based here: index i is sample i + 1 of the series.
+// - Fixed parameters: curve bins of 0.5 m/s with at least 10 samples, spread bins of 0.5 MW with at
+//   least 20 samples (floor 0.05 MW), neighbourhoods of +-18 samples (+-3 h) with triangular weights
+//   1 - |k - j| / 19, prior blocks of 36 samples every 18, P0 >= 0.5 MW for the likelihood, F in
+//   [0.6, 1.6], minimisation to 1e-5.
+// - Standard deviations are sample standard deviations (divisor n - 1).
+#include <memory>
+#include <string>
+#include <vector>
+
+// Which estimator computes the energy not supplied. `exigido`: the user asked for the censored one
+// explicitly, so a history too short for the farm curve stops the run instead of falling back to the
+// described estimator.
+enum class TTipoEstimador { Descrito, Censurado };
+struct TOpcionEstimador {
+  TTipoEstimador tipo = TTipoEstimador::Descrito;
+  bool exigido = false;
+};
+// "descrito" or "censurado" (the option's texts); raises a Spanish message on any other text.
+TTipoEstimador TipoEstimadorDeTexto(const std::string& texto);
+
+namespace censurado {
+
+// Farm curve: points (mean normalised speed, mean power) of the populated bins, speeds increasing.
+struct TCurva {
+  std::vector<double> v, p;
+  std::vector<int> n; // samples per point
+  // Linear between points, 0 below the first, the last point's power above the last; 0 when empty.
+  double Evaluar(double vn) const;
+};
+// Bins of 0.5 m/s of vn over the samples with usar[i] (bin j holds floor(vn / 0.5) = j); a bin with
+// at least 10 samples gives a point.
+TCurva AjustarCurva(const std::vector<double>& vn, const std::vector<double>& pe,
+                    const std::vector<char>& usar);
+
+// Residual spread against the curve's power.
+struct TDispersion {
+  std::vector<double> centro, sigma; // bin centres (MW) increasing, standard deviations (MW)
+  double general = 0;                // spread of every residual: used when no bin is populated
+  // Linear between bin centres, constant outside, never below 0.05 MW.
+  double Evaluar(double x) const;
+};
+// r = pe - p0 over the samples with usar[i], in bins of 0.5 MW of p0 (floor(p0 / 0.5)) with at least
+// 20 samples.
+TDispersion AjustarDispersion(const std::vector<double>& p0, const std::vector<double>& pe,
+                              const std::vector<char>& usar);
+
+// Prior spread of the level factor: standard deviation of sum(pe) / sum(p0) over blocks of 36
+// consecutive samples starting at 0, 18, 36, ..., each used only when all of its samples have usar
+// and its mean p0 is at least 2 MW. nBloques gets the number of blocks used; with fewer than two the
+// result is kTauSinBloques. Never below kTauMinimo.
+inline constexpr double kTauSinBloques = 0.1;
+inline constexpr double kTauMinimo = 0.001;
+double CalcularTau(const std::vector<double>& pe, const std::vector<double>& p0,
+                   const std::vector<char>& usar, int* nBloques = nullptr);
+
+// Correlation inflation: z = (pe - p0) / sigma(p0) on the samples with usar[i] and p0 >= 0.5 MW;
+// 1 + 2 * sum over lags 1..18 of max(0, corr(z_k, z_k+l)) over the pairs where both are defined (a lag
+// with fewer than three pairs or no spread adds nothing).
+double CalcularKappa(const std::vector<double>& pe, const std::vector<double>& p0,
+                     const std::vector<char>& usar, const TDispersion& sigma);
+
+// One term of the local likelihood.
+struct TTermino {
+  double w, pe, p0, s;
+  bool censurado; // at the setpoint: the available power is at least pe
+};
+// NLL(F) = (1/kappa) [sum_exact w/2 ((pe - F p0)/s)^2 - sum_censored w ln Q((pe - F p0)/s)]
+//          + 1/2 ((F - 1)/tau)^2
+double NLL(const std::vector<TTermino>& t, double F, double kappa, double tau);
+// The minimum of NLL on [0.6, 1.6] by golden-section search to 1e-5 (NLL is convex); 1 without terms.
+double MinimizarNLL(const std::vector<TTermino>& t, double kappa, double tau);
+
+// ln Q(x), Q = 1 - Phi the standard normal survival function, accurate far into both tails.
+double LogQ(double x);
+// phi(z) / Q(z) as exp(ln phi - ln Q); z + 1/z for z > 8.
+double Lambda(double z);
+// Expected (available - delivered) given available >= pe, available ~ N(mu, s^2), capped at PAut - pe:
+// min(mu - pe + s lambda((pe - mu)/s), PAut - pe).
+double ReduccionEsperada(double mu, double s, double pe, double PAut);
+
+} // namespace censurado
+
+// The samples of a whole series as the estimator reads them (0-based, all of equal length).
+struct TMuestrasCensurado {
+  std::vector<double> v, rho, pe, cgm;
+  std::vector<double> disp;    // availability factor per unit (1 = every turbine available)
+  std::vector<char> valida;    // neither gap nor repeated-value (incoherent) sample
+  std::vector<char> enPeriodo; // inside a detected restriction period
+};
+
+// The estimator prepared over a whole series (curve, spread, prior and correlation, once per run),
+// then asked per sample.
+class TEstimadorCensurado {
+public:
+  TEstimadorCensurado(const TMuestrasCensurado& m, double PAut);
+
+  // Enough history for the curve: at least 10 unrestricted samples in the curve's bins whose power is
+  // at most 90 % of the authorised power.
+  bool HistoriaSuficiente() const { return nHistoria_ >= 10; }
+  int MuestrasHistoria() const { return nHistoria_; }
+  int nTramosCurva() const { return static_cast<int>(curva_.v.size()); }
+  double Tau() const { return tau_; }
+  double Kappa() const { return kappa_; }
+  int nPuntos() const { return static_cast<int>(p0_.size()); }
+  const censurado::TCurva& Curva() const { return curva_; }
+  const censurado::TDispersion& Dispersion() const { return sigma_; }
+
+  // Sample classes (0-based index).
+  bool Entrenamiento(int i) const { return clase_[size_t(i)] & kEntrenamiento; }
+  bool Sigue(int i) const { return clase_[size_t(i)] & kSigue; }
+  bool Debajo(int i) const { return clase_[size_t(i)] & kDebajo; }
+  double P0(int i) const { return p0_[size_t(i)]; }
+
+  // The likelihood terms of the neighbourhood of sample j.
+  std::vector<censurado::TTermino> Terminos(int j) const;
+  // The local level factor of sample j.
+  double FactorLocal(int j) const;
+  // The expected power not supplied at sample j with level factor F, MW (may be negative only when
+  // the delivered power exceeds the authorised power).
+  double Reduccion(int j, double F) const;
+
+private:
+  enum : unsigned char { kEntrenamiento = 1, kSigue = 2, kDebajo = 4 };
+  double PAut_;
+  std::vector<double> p0_, pe_;
+  std::vector<unsigned char> clase_;
+  censurado::TCurva curva_;
+  censurado::TDispersion sigma_;
+  double tau_ = censurado::kTauSinBloques, kappa_ = 1;
+  int nHistoria_ = 0;
+};
+
+class TParque_ModeloTeorico;
+class TSeriesDeDatos;
+
+// The estimator chosen by `opcion` for a whole series: none for the described estimator. For the
+// censored one the series' samples pass the restriction computation's filters (power not normalised,
+// availability scaled per unit) and its restriction periods are detected over the whole series. When
+// the history is too short for the farm curve: with `opcion.exigido` raises a Spanish message naming the
+// series; otherwise prints that the described estimator runs and returns none. Prints the estimator's
+// line (tau, kappa, curve bins) when it runs.
+std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
+                                                                      const TSeriesDeDatos& series,
+                                                                      const TOpcionEstimador& opcion);

@@ -1,0 +1,185 @@
+// The window's database buttons against the real gateway on loopback (the test command starts it on a
+// temporary database and stops it after): download and simulate, the restriction workflow with the
+// factor from the database, write-back, and a merged farm created and deleted (No, then Yes).
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/ventana_prueba.h"
+#include "calibration/uparques_modelocombinado.h"
+#include "db/uvesk.h"
+#include "farm/ucarpetas.h"
+#include "generador/generador_series.h"
+#include "num/uauxiliares.h"
+#include "workflows/wbasedatos.h"
+#include "workflows/wrestricciones.h"
+#include "workflows/wsimulacion.h"
+
+using namespace ventana_prueba;
+
+namespace {
+
+TDBveskCon& Con() {
+  static std::unique_ptr<TDBveskCon> con = [] {
+    if (std::getenv("AURVEND_PASARELA") == nullptr)
+      throw std::runtime_error("AURVEND_PASARELA no está definida: ejecute con tools/con-pasarela.sh");
+    return ConexionPasarela();
+  }();
+  return *con;
+}
+
+void Exec(const std::string& sql) {
+  ASSERT_EQ(Con().exec(sql), 0) << sql << "\n" << Con().lastError;
+}
+
+int Contar(const std::string& sql) {
+  return Con().queryInt(sql, -1);
+}
+
+// Farm `nid` in centrales with `n` turbines of 2 MW 250 m apart eastwards, 200 m north of the station;
+// authorised power 20 MW, factor 0.97.
+void CrearCentral(int nid, int n) {
+  const std::string c = std::to_string(nid);
+  Exec("INSERT INTO centrales (nid, centralgeneradora, potencia_autorizada_mw, meteo_utm_zona, "
+       "meteo_utm_huso, "
+       "meteo_utm_xe, meteo_utm_yn, meteo_cota, factor_smec_scada) VALUES (" +
+       c + ", 'Central " + c + "', 20, 'H', 21, 500000, 4000000, 120, 0.97)");
+  const int curva = Con().nextNid("curvas_aerogen");
+  Exec("INSERT INTO curvas_aerogen (nid, modelo, diametro, curva_v, curva_P) VALUES (" +
+       std::to_string(curva) +
+       ", 'T-2000', 80, '[13|3;4;5;6;7;8;9;10;11;12;13;14;25]', "
+       "'[13|0;0.05;0.15;0.3;0.5;0.75;1.05;1.4;1.7;1.9;2;2;2]')");
+  for (int i = 1; i <= n; ++i)
+    Exec("INSERT INTO molinos (nid, nid_curvaaero, nidcentral, nro, etha, zona_utm, xe, yn, huso_utm) VALUES "
+         "(" +
+         std::to_string(Con().nextNid("molinos")) + ", " + std::to_string(curva) + ", " + c + ", " +
+         std::to_string(i) + ", 1, 'H', " + std::to_string(500000 + 250 * i) + ", 4000200, 21)");
+}
+
+std::string Contenido(const std::string& archivo) {
+  std::ifstream f(archivo, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+} // namespace
+
+TEST(VentanaBD, BajarSimularYCalcularVientoSobreLaPotenciaAutorizada) {
+  CrearCentral(31, 4);
+  TVentana v = CrearVentana(std::make_unique<TOperacionesBD>(OperacionesBD()));
+  ASSERT_NE(v->dbCon, nullptr);
+  v->eNidCentral->setText("31");
+  testing::internal::CaptureStdout();
+  v->btBajarParque->click();
+  const std::string consola = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  ASSERT_NE(v->ParqueMT, nullptr);
+  EXPECT_EQ(v->ParqueMT->nid_central, 31);
+  EXPECT_EQ(consola, "... espere por favor ... conectando a la DB\n... el Parque fue guardado en disco: " +
+                         ArchiModeloMT(31) + "\n");
+  EXPECT_EQ(v->eLimiteDePotencia1->Texto(), "20");
+
+  v->btCalcular1->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  auto p = TParque_ModeloTeorico::Create_LoadFromArchi(ArchiModeloMT(31));
+  const TResultadoSimulacion r = SimularModelos(*p, nullptr, 270, 9.9);
+  EXPECT_EQ(v->ePE_MW_ModeloTeorico1->Texto(), RealATextoGeneral(r.mt.potencia));
+  EXPECT_EQ(v->ePE_MW_Representantes1->Texto(), "Sin modelo empírico");
+
+  v->vientoparapot->setText("25");
+  v->Calcularviento->click();
+  ASSERT_EQ(v.dialogos->informes.size(), 1u);
+  EXPECT_EQ(v.dialogos->informes[0], MensajePotenciaAutorizada(20));
+  EXPECT_EQ(v->VientoDeLaPotMW->Texto(), "");
+
+  // A farm that is not in the database: its message, the window usable.
+  v->eNidCentral->setText("39");
+  v->btBajarParque->click();
+  ASSERT_EQ(v.dialogos->errores.size(), 1u);
+  EXPECT_EQ(v.dialogos->errores[0], "La central 39 no existe en la tabla centrales.");
+  EXPECT_FALSE(v->Ocupado());
+}
+
+TEST(VentanaBD, ClpModeloCombinadoRestriccionesConElFactorDeLaBDYEscrituraDelModelo) {
+  CrearCentral(32, 4);
+  TVentana v = CrearVentana(std::make_unique<TOperacionesBD>(OperacionesBD()));
+  v->eNidCentral->setText("32");
+  v->btBajarParque->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  // Forty-five days of samples of this farm, with frequent curtailment.
+  TParametrosGenerador g = ParametrosDeTextos("2016-01-01", "45", "3", "", ArchiModeloMT(32));
+  g.restriccionesPorMes = 40;
+  GenerarArchivoSeries(g, ArchiCentral(32, SUFIJO_SERIES10MIN));
+
+  v->btLoadFromArchi_ModeloMTySeries->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  v->btCalcularMC->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  v.dialogos->archivos.push_back(ArchiModeloMC(32));
+  v->btCargarMC1->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+
+  v->FechaDesde1->setDate(QDate(2016, 1, 1));
+  v->FechaHasta1->setDate(QDate(2016, 1, 10));
+  const std::string sas = ArchiCentral(32, SUFIJO_SERIES10MIN);
+  v.dialogos->archivos.push_back(sas);
+  v->btProcesarRestricciones1->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  const TResultadoRestricciones r = CalcularSoloRestricciones(
+      ArchiModeloMC(32), sas, CodificarFecha(2016, 1, 1), CodificarFecha(2016, 1, 10), 6, FactorFijo(0.97),
+      CarpetaBase() + "/ventana_bd_ref");
+  ASSERT_FALSE(r.periodos.empty());
+  EXPECT_EQ(r.factorSMEC, 0.97);
+  const std::string nombre = std::filesystem::path(r.archivoHorario).filename().string();
+  EXPECT_EQ(Contenido(CarpetaCentral(32) + "/" + nombre), Contenido(r.archivoHorario));
+
+  // "Update MT in DB" writes the held calibrator's model: an edited parameter comes back on download.
+  v->eAlfaTerreno1->setText("0.625");
+  v->btCalcular1->click();
+  v->btUpdateMTinDB->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  EXPECT_EQ(BajarParque(Con(), 32).parque->alfa_terreno, 0.625);
+}
+
+TEST(VentanaBD, SupercentralCreadaYBorradaTrasUnNoYUnSi) {
+  CrearCentral(41, 2);
+  CrearCentral(42, 3);
+  TVentana v = CrearVentana(std::make_unique<TOperacionesBD>(OperacionesBD()));
+  // The members' models are downloaded first (their rows are created then).
+  for (const char* nid : {"41", "42"}) {
+    v->eNidCentral->setText(nid);
+    v->btBajarParque->click();
+  }
+  v->NIDcentralesAunir->setText("41;42");
+  v->NIDcentralAnemo->setText("41");
+  v->CrearSupercentral->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  ASSERT_NE(v->ParqueMT, nullptr);
+  EXPECT_EQ(v->ParqueMT->nid_central, 4142);
+  EXPECT_EQ(v->ParqueMT->n_molinos, 5);
+  EXPECT_TRUE(std::filesystem::exists(ArchiModeloMT(4142)));
+  EXPECT_EQ(Contar("SELECT count(*) FROM modelo_teorico WHERE central = 4142"), 1);
+
+  v->NIDsupercentralBorrar->setText("4142");
+  v.dialogos->respuestas = {false, true};
+  v->BorrarSupercentral->click();
+  EXPECT_EQ(Contar("SELECT count(*) FROM modelo_teorico WHERE central = 4142"), 1);
+  EXPECT_NE(v->ParqueMT, nullptr);
+  v->BorrarSupercentral->click();
+  ASSERT_EQ(v.dialogos->confirmaciones.size(), 2u);
+  EXPECT_EQ(v.dialogos->confirmaciones[1], "ATENCIÓN!|¿Está seguro que desea borrar la supercentral: 4142 ?");
+  EXPECT_EQ(Contar("SELECT count(*) FROM modelo_teorico WHERE central = 4142"), 0);
+  ASSERT_FALSE(v.dialogos->informes.empty());
+  EXPECT_EQ(v.dialogos->informes.back(), "La supercentral 4142 ha sido borrada");
+  EXPECT_EQ(v->ParqueMT, nullptr);
+  EXPECT_EQ(v->CalibradorActual(), nullptr);
+
+  v->BorrarSupercentral->click();
+  EXPECT_EQ(v.dialogos->informes.back(), "La supercentral: 4142 no existe");
+  EXPECT_EQ(v.dialogos->confirmaciones.size(), 2u);
+}

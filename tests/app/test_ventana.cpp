@@ -1,0 +1,506 @@
+// The main window: start-up, twin edits, the simulation and its preconditions, the guard.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "app/ventana_prueba.h"
+#include "calibration/comun_calibrador.h"
+#include "calibration/ucalibrador.h"
+#include "calibration/uparques_modelocombinado.h"
+#include "charts/umapaparque.h"
+#include "db/uvesk.h"
+#include "num/uauxiliares.h"
+#include "workflows/wsimulacion.h"
+
+using namespace ventana_prueba;
+
+namespace {
+
+const std::string& ClpPrueba() {
+  static const std::string clp = fixture::ClpRapido("ventana.clp", 1, {}, 71);
+  return clp;
+}
+
+std::string T(TLabeledEdit* e) {
+  return e->Texto();
+}
+
+} // namespace
+
+TEST(VentanaInicio, TextosPaginasYTamanos) {
+  unsetenv("AURVEND_PASARELA");
+  TVentana v = CrearVentana();
+  TFormAurvend& w = *v.w;
+  EXPECT_EQ(w.objectName(), "FormAurvend");
+  EXPECT_EQ(w.windowTitle(), "FormAurvend");
+  EXPECT_EQ(w.size(), QSize(1167, 794));
+  ASSERT_EQ(w.PageControl1->count(), 4);
+  const char* paginas[] = {"TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(w.PageControl1->widget(i)->objectName(), paginas[i]);
+    EXPECT_EQ(w.PageControl1->tabText(i), paginas[i]);
+    EXPECT_EQ(w.PageControl1->isTabVisible(i), i == 3) << paginas[i];
+  }
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet5);
+  // The creation handler's texts and what the twins made of them.
+  EXPECT_EQ(T(w.eVAnemoEntrada), "9.9");
+  EXPECT_EQ(T(w.eVAnemoEntrada1), "9.99");
+  EXPECT_EQ(T(w.eGamma_Atmosfera), "0.4");
+  EXPECT_EQ(T(w.eGamma_Atmosfera1), "0.4");
+  EXPECT_EQ(T(w.eAlfaTerreno), "0.5");
+  EXPECT_EQ(T(w.eAlfaTerreno1), "0.5");
+  EXPECT_EQ(T(w.eDir1), "270");
+  EXPECT_EQ(T(w.ePE_MW_ModeloTeorico1), "ePE_MW_ModeloTeorico");
+  EXPECT_EQ(T(w.eHoras_Buffer), "6");
+  EXPECT_EQ(T(w.vientoparapot), "50");
+  EXPECT_EQ(T(w.NIDcentralesAunir), "20;21;28");
+  EXPECT_EQ(T(w.NIDsupercentralBorrar), "202128");
+  EXPECT_EQ(w.eMolino->text(), "eMolino");
+  EXPECT_EQ(w.eCoordenadasXY->text(), "eCoordenadasXY");
+  EXPECT_EQ(w.PorcentajeAjusteCurvaSinf->text(), "5");
+  EXPECT_EQ(w.PorcentajeAjusteCurvaSsup->text(), "95");
+  EXPECT_EQ(w.FechaDesde1->date(), QDate(2015, 10, 28));
+  EXPECT_EQ(w.FechaHasta->date(), QDate(2016, 1, 15));
+  EXPECT_EQ(w.btCalcular1->text(), "Simular Modelo Teórico");
+  EXPECT_EQ(w.Calcularviento->text(), "Calcular viento ");
+  EXPECT_EQ(w.eVAnemoEntrada1->EditLabel()->text(), "Velocidad E.M. [m/s] ");
+  EXPECT_FALSE(w.cbSoloTeorico->isChecked());
+  // Sizes.
+  EXPECT_EQ(w.pb_Parque_simple->size(), QSize(978, 616));
+  EXPECT_EQ(w.pb_Parque_original->size(), QSize(978, 616));
+  EXPECT_EQ(w.PaintBox2->size(), QSize(541, 325));
+  EXPECT_EQ(w.PaintBox3->size(), QSize(541, 325));
+  EXPECT_EQ(w.PaintBox1->size(), QSize(797, 501));
+  EXPECT_EQ(w.GroupBox2->width(), 421);
+  EXPECT_EQ(w.GroupBox2->title(), "Entradas");
+  EXPECT_EQ(w.GroupBox1->width(), 349);
+  EXPECT_EQ(w.StringGrid1->columnCount(), 3);
+  EXPECT_EQ(w.StringGrid1->rowCount(), 8);
+  EXPECT_EQ(w.ParqueMT, nullptr);
+  EXPECT_EQ(w.CalibradorActual(), nullptr);
+  EXPECT_EQ(w.ModeloMC(), nullptr);
+  // The one gateway connection, created with the default address; no request is sent.
+  ASSERT_NE(w.dbCon, nullptr);
+  EXPECT_EQ(w.dbCon->Host(), "localhost");
+  EXPECT_EQ(w.dbCon->Puerto(), 80);
+  EXPECT_EQ(w.dbCon->Script(), "/scripts/vesk.php");
+}
+
+TEST(VentanaInicio, UnaDireccionDePasarelaIlegibleSoloFallaAlUsarLaBase) {
+  setenv("AURVEND_PASARELA", "ftp://", 1);
+  TVentana v = CrearVentana();
+  unsetenv("AURVEND_PASARELA");
+  EXPECT_EQ(v->dbCon, nullptr);
+  v->eNidCentral->setText("5");
+  v->btBajarParque->click();
+  ASSERT_EQ(v.dialogos->errores.size(), 1u);
+  EXPECT_NE(v.dialogos->errores[0].find("ftp://"), std::string::npos) << v.dialogos->errores[0];
+}
+
+TEST(VentanaInicio, CadaControlTieneSuNombre) {
+  TVentana v = CrearVentana();
+  for (const char* n : {"eDir1",
+                        "eEthaMeteo2",
+                        "btCargarMC1",
+                        "Label3",
+                        "Label4",
+                        "Label5",
+                        "Label6",
+                        "FechaDesde1",
+                        "btProcesarSeriesConMC1",
+                        "btProcesarRestricciones1",
+                        "cbSoloTeorico",
+                        "Splitter1",
+                        "btCargarCalibrador",
+                        "btGuardarCalibrador",
+                        "btUpdateMTinDB",
+                        "btProcesarSeries",
+                        "VientoLibre",
+                        "eErr2Calibrar",
+                        "btCalibrarParque",
+                        "CalcularReduccion",
+                        "VientoDeLaPotMW",
+                        "CalibrarSimpleEthaMeteo",
+                        "Panel1",
+                        "eEthaMolino",
+                        "btCambiar_ro",
+                        "cbCambiarTodosLosRo",
+                        "eNidCentral",
+                        "btBajarParque",
+                        "btCalcularMC",
+                        "btCargarMC",
+                        "btLevantarCurvaAeroADB",
+                        "btLoadFromArchi_ModeloMTySeries",
+                        "btProcesarSeriesConMC",
+                        "FechaDesde",
+                        "btProcesarRestricciones",
+                        "NIDcentralAnemo",
+                        "CrearSupercentral",
+                        "Label7",
+                        "BorrarSupercentral",
+                        "Label8",
+                        "NIDsupercentralBorrar",
+                        "Button1",
+                        "eEthaMeteo1"})
+    EXPECT_NE(v->findChild<QWidget*>(n), nullptr) << n;
+}
+
+TEST(LabeledEdit, ElCambioSeAvisaAunDesdeElCodigoPeroNoConElMismoTexto) {
+  TLabeledEdit e("e", "etiqueta", "1", nullptr);
+  QSignalSpy cambios(&e, &TLabeledEdit::Change);
+  e.setText("2");
+  e.setText("2");
+  e.Edit()->setText("3"); // as typing
+  EXPECT_EQ(cambios.count(), 2);
+  EXPECT_EQ(e.text(), "3");
+}
+
+TEST(VentanaGemelos, LaVelocidadOcultaQuedaEn9_9HastaQueSeEditaLaVisible) {
+  TVentana v = CrearVentana();
+  v->eVAnemoEntrada1->setText("8");
+  EXPECT_EQ(T(v->eVAnemoEntrada), "8");
+  EXPECT_EQ(T(v->eVAnemoEntrada1), "8");
+}
+
+TEST(VentanaGemelos, ElParDobleSeAsientaTrasUnaCopia) {
+  TVentana v = CrearVentana();
+  QSignalSpy oculto(v->eAlfaTerreno, &TLabeledEdit::Change);
+  QSignalSpy visible(v->eAlfaTerreno1, &TLabeledEdit::Change);
+  v->eAlfaTerreno1->setText("0.7");
+  EXPECT_EQ(T(v->eAlfaTerreno), "0.7");
+  EXPECT_EQ(T(v->eAlfaTerreno1), "0.7");
+  EXPECT_EQ(oculto.count(), 1);
+  EXPECT_EQ(visible.count(), 1);
+}
+
+TEST(VentanaGemelos, CopiasSinRetornoYDeFechas) {
+  TVentana v = CrearVentana();
+  v->eDir->setText("180"); // the hidden direction is not copied back
+  EXPECT_EQ(T(v->eDir1), "270");
+  v->efpv3pe->setText("2");
+  EXPECT_EQ(T(v->efpv3pe1), "1");
+  v->eEthaMeteo2->setText("[1|1][2]");
+  EXPECT_EQ(T(v->eEthaMeteo), "[1|1][2]");
+  EXPECT_EQ(T(v->eEthaMeteo1), "1"); // copied only when TabSheet4 is shown
+  v->TabSheet4Show();
+  EXPECT_EQ(T(v->eEthaMeteo1), "[1|1][2]");
+  v->eEthaMeteo1->setText("[1|1][3]");
+  EXPECT_EQ(T(v->eEthaMeteo2), "[1|1][3]");
+  v->ePE_MW_ModeloTeorico->setText("12");
+  EXPECT_EQ(T(v->ePE_MW_ModeloTeorico1), "12");
+  v->FechaDesde1->setDate(QDate(2016, 2, 3));
+  EXPECT_EQ(v->FechaDesde->date(), QDate(2016, 2, 3));
+  v->FechaHasta1->setDate(QDate(2016, 2, 9));
+  EXPECT_EQ(v->FechaHasta->date(), QDate(2016, 2, 9));
+}
+
+TEST(VentanaSimulacion, PideElCalibradorSoloCuandoNoHayUnoYDejaElTitulo) {
+  TVentana v = CrearVentana();
+  v.dialogos->archivos.push_back(ClpPrueba());
+  v->btCalcular1->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  ASSERT_EQ(v.dialogos->dialogosAbiertos.size(), 1u);
+  EXPECT_EQ(v.dialogos->dialogosAbiertos[0], "odCalibrador");
+  EXPECT_EQ(v.dialogos->filtros[0].filtro, "*.clp");
+  EXPECT_EQ(v->windowTitle(), "Calibrador cargado, Parque: Parque rapido");
+  ASSERT_NE(v->ParqueMT, nullptr);
+  EXPECT_EQ(v->ParqueMT, v->CalibradorActual()->ModeloTeorico);
+
+  // The same numbers as the simulation workflow on the model read from the same file.
+  auto cal = TCalibradorParque::CreateLoadFromFile(ClpPrueba());
+  const TResultadoSimulacion r = SimularModelos(*cal->ModeloTeorico, cal.get(), 270, 9.9);
+  EXPECT_EQ(T(v->ePE_MW_ModeloTeorico), RealATextoGeneral(r.mt.potencia));
+  EXPECT_EQ(T(v->ePE_MW_ModeloTeorico1), RealATextoGeneral(r.mt.potencia));
+  EXPECT_EQ(T(v->eVAnemoResultante1), RealATextoGeneral(r.mt.v_meteo_modelo));
+  EXPECT_EQ(T(v->VientoLibre), RealATextoGeneral(r.mt.v_libre));
+  EXPECT_EQ(T(v->ePE_MW_Representantes1), RealATextoGeneral(r.P_ME));
+  EXPECT_EQ(T(v->eME_Peso1), RealATextoGeneral(r.peso));
+
+  v->btCalcular->click();
+  EXPECT_EQ(v.dialogos->dialogosAbiertos.size(), 1u);
+  EXPECT_EQ(v->windowTitle(), "Calibrador cargado, Parque: Parque rapido");
+}
+
+TEST(VentanaSimulacion, SinCalibradorAvisaYNoCambiaNada) {
+  TVentana v = CrearVentana();
+  v.dialogos->archivos.push_back(std::nullopt); // cancelled
+  v->btCalcular1->click();
+  ASSERT_EQ(v.dialogos->informes.size(), 1u);
+  EXPECT_EQ(v.dialogos->informes[0], MENSAJE_SIN_CALIBRADOR);
+  EXPECT_EQ(T(v->ePE_MW_ModeloTeorico1), "ePE_MW_ModeloTeorico");
+  EXPECT_EQ(v->windowTitle(), "FormAurvend");
+}
+
+TEST(VentanaSimulacion, UnaExpresionEnUnaCajaSeLeeComoSuValor) {
+  TVentana v = CrearVentana();
+  v->CargarCalibrador(ClpPrueba());
+  v->eAlfaTerreno1->setText("2*0.25");
+  v->eFactorPerdidasParque1->setText("1/20");
+  v->LeerParametrosModeloTeorico();
+  EXPECT_EQ(v->ParqueMT->alfa_terreno, 0.5);
+  EXPECT_EQ(v->ParqueMT->factor_perdidas, 0.05);
+}
+
+TEST(VentanaSimulacion, UnTextoQueNoEvaluaMuestraElErrorYLaVentanaSigueUsable) {
+  TVentana v = CrearVentana();
+  v->CargarCalibrador(ClpPrueba());
+  v->eVAnemoEntrada1->setText("9,,5");
+  v->btCalcular1->click();
+  ASSERT_EQ(v.dialogos->errores.size(), 1u);
+  EXPECT_EQ(v.dialogos->errores[0], "Error: no se puede evaluar \"9,,5\" a un número real");
+  EXPECT_FALSE(v->Ocupado());
+  EXPECT_TRUE(v->PageControl1->isEnabled());
+  v->eVAnemoEntrada1->setText("9");
+  v->btCalcular1->click();
+  EXPECT_EQ(v.dialogos->errores.size(), 1u);
+  EXPECT_NE(T(v->ePE_MW_ModeloTeorico1), "ePE_MW_ModeloTeorico");
+}
+
+TEST(VentanaSimulacion, ConSoloUnModeloBajadoSimulaElTeoricoYAvisaQueNoHayEmpirico) {
+  auto bd = std::make_unique<TOperacionesBD>(OperacionesBD());
+  bd->BajarParque = [](int nid, std::string& archivo) {
+    auto p = fixture::ParqueRapido(nid);
+    archivo = ArchiModeloMT(nid);
+    p->SaveToArchi(archivo);
+    return p;
+  };
+  TVentana v = CrearVentana(std::move(bd));
+  v->eNidCentral->setText("72");
+  v->btBajarParque->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  ASSERT_NE(v->ParqueMT, nullptr);
+  v->btCalcular1->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  EXPECT_TRUE(v.dialogos->dialogosAbiertos.empty());
+  // The downloaded model's own parameters, its authorised power included, are shown and simulated.
+  auto p = fixture::ParqueRapido(72);
+  EXPECT_EQ(T(v->eLimiteDePotencia1), "50");
+  EXPECT_EQ(T(v->eAlfaTerreno1), RealATextoGeneral(p->alfa_terreno));
+  const TResultadoSimulacion r = SimularModelos(*p, nullptr, 270, 9.9);
+  EXPECT_EQ(T(v->ePE_MW_ModeloTeorico1), RealATextoGeneral(r.mt.potencia));
+  EXPECT_EQ(T(v->ePE_MW_Representantes1), "Sin modelo empírico");
+  EXPECT_EQ(T(v->eME_Peso1), "Sin modelo empírico");
+}
+
+TEST(VentanaGuarda, NingunaAccionEmpiezaMientrasOtraCorre) {
+  TVentana v = CrearVentana();
+  bool interior = true;
+  const bool corrio = v->Ejecutar([&] { interior = v->Ejecutar([] {}); });
+  EXPECT_TRUE(corrio);
+  EXPECT_FALSE(interior);
+  EXPECT_FALSE(v->Ejecutar([] { throw Exception("falla"); }));
+  ASSERT_EQ(v.dialogos->errores.size(), 1u);
+  EXPECT_EQ(v.dialogos->errores[0], "falla");
+  EXPECT_TRUE(v->Ejecutar([] {}));
+}
+
+TEST(VentanaMapa, ElDibujoSeConservaYElPunteroMuestraMolinoYPortapapeles) {
+  TVentana v = CrearVentana();
+  v->CargarCalibrador(ClpPrueba());
+  v->btCalcular1->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  TParque_ModeloTeorico& p = *v->ParqueMT;
+  // The map kept in the box equals the map of the model; an expose repaints it.
+  const QImage esperado = ImagenMapaParque(p, 978, 616).convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(v->pb_Parque_simple->Imagen(), esperado);
+  EXPECT_EQ(v->pb_Parque_original->Imagen(), esperado);
+  const QImage pintado = v->pb_Parque_simple->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(pintado, esperado);
+
+  const TMolino& m = p.molinos[12];
+  int c, r;
+  p.MundoAPixel(m.posicion.x, m.posicion.y, c, r);
+  v->pb_Parque_originalMouseMove(c, r);
+  EXPECT_EQ(v->eCoordenadasXY->text().toStdString(), TextoCoordenadasXY(p, c, r));
+  std::string t;
+  ASSERT_TRUE(TextoMolino(p, c, r, t));
+  EXPECT_EQ(v->eMolino->text().toStdString(), t);
+  EXPECT_EQ(t.substr(0, 3), "v: ");
+  // Far from every turbine only the coordinates change.
+  v->pb_Parque_originalMouseMove(2, 40);
+  EXPECT_EQ(v->eMolino->text().toStdString(), t);
+  EXPECT_EQ(v->eCoordenadasXY->text().toStdString(), TextoCoordenadasXY(p, 2, 40));
+
+  QGuiApplication::clipboard()->clear();
+  v->pb_Parque_originalMouseDown(c, r);
+  ASSERT_EQ(v->MolinoSeleccionado, &p.molinos[12]);
+  EXPECT_EQ(T(v->eEthaMolino), "1");
+  const QImage portapapeles = QGuiApplication::clipboard()->image();
+  const QImage entorno = ImagenEntornoMolino(v->pb_Parque_original->Imagen(), p, m);
+  ASSERT_FALSE(portapapeles.isNull());
+  EXPECT_EQ(portapapeles.size(), entorno.size());
+
+  // "Cambiar ro" on the selected turbine only.
+  v->eEthaMolino->setText("0.9");
+  v->btCambiar_ro->click();
+  EXPECT_EQ(p.molinos[12].etha, 0.9);
+  EXPECT_EQ(p.molinos[11].etha, 1);
+  v->cbCambiarTodosLosRo->setChecked(true);
+  v->eEthaMolino->setText("0.8");
+  v->btCambiar_ro->click();
+  for (const TMolino& x : p.molinos)
+    EXPECT_EQ(x.etha, 0.8);
+}
+
+TEST(VentanaMapa, UnaCajaQueCreceConservaSuDibujo) {
+  TPaintBox pb("pb", 40, 50, nullptr);
+  pb.Imagen().fill(Qt::red);
+  pb.setFixedSize(60, 70);
+  pb.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pb.Imagen().pixelColor(10, 10), QColor(Qt::red));
+  EXPECT_EQ(pb.Imagen().pixelColor(55, 65), QColor(Qt::white));
+}
+
+TEST(VentanaFlujos, CalcularVientoSobreLaPotenciaAutorizadaAvisaYNoEscribe) {
+  TVentana v = CrearVentana();
+  v->CargarCalibrador(ClpPrueba());
+  v->vientoparapot->setText("60"); // the farm is authorised for 50 MW
+  v->Calcularviento->click();
+  ASSERT_EQ(v.dialogos->informes.size(), 1u);
+  EXPECT_EQ(v.dialogos->informes[0], MensajePotenciaAutorizada(50));
+  EXPECT_EQ(T(v->VientoDeLaPotMW), "");
+  v->vientoparapot->setText("20");
+  v->Calcularviento->click();
+  auto cal = TCalibradorParque::CreateLoadFromFile(ClpPrueba());
+  const TResultadoVientoMT r = VientoParaPotenciaMT(*cal->ModeloTeorico, 270, 9.9, 20);
+  EXPECT_EQ(T(v->VientoDeLaPotMW), RealATextoGeneral(r.dp_libre));
+}
+
+TEST(VentanaFlujos, LasPrecondicionesAvisanQueCargarPrimero) {
+  TVentana v = CrearVentana();
+  for (QPushButton* b : {v->btGuardarCalibrador, v->btProcesarRestricciones1, v->btProcesarSeriesConMC1,
+                         v->Button1, v->btUpdateMTinDB, v->Calcularviento, v->btCambiar_ro})
+    b->click();
+  ASSERT_EQ(v.dialogos->informes.size(), 7u);
+  for (const std::string& m : v.dialogos->informes)
+    EXPECT_EQ(m, MENSAJE_SIN_CALIBRADOR);
+  EXPECT_TRUE(v.dialogos->dialogosAbiertos.empty());
+  EXPECT_TRUE(v.dialogos->errores.empty());
+}
+
+TEST(VentanaFlujos, CalibracionSimpleSinCalibradorNombraLaCentralDeLaCaja) {
+  TVentana v = CrearVentana();
+  v->eNidCentral->setText("33");
+  testing::internal::CaptureStdout();
+  v->CalibrarSimpleEthaMeteo->click();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "No existe el Calibrador de la Central 33.\n");
+  ASSERT_EQ(v.dialogos->informes.size(), 1u);
+}
+
+TEST(VentanaFlujos, CalibrarSinCalibradorDeRespaldoLoDice) {
+  TVentana v = CrearVentana();
+  std::remove(ArchivoEnCarpeta(CarpetaBasura(), "calibrador_RAZIV U.clp").c_str());
+  v->btCalibrarParque->click();
+  ASSERT_EQ(v.dialogos->informes.size(), 1u);
+  EXPECT_NE(v.dialogos->informes[0].find("calibrador_RAZIV U.clp"), std::string::npos);
+  EXPECT_TRUE(v.dialogos->errores.empty());
+}
+
+TEST(VentanaFlujos, BorrarSupercentralPreguntaYSoloBorraConSi) {
+  auto bd = std::make_unique<TOperacionesBD>(OperacionesBD());
+  int borradas = 0;
+  // The deletion's dialogue as the database workflow holds it.
+  bd->BorrarSupercentral = [&](int n, const TConfirmarBD& confirmar, std::string& mensaje) {
+    const std::string sn = std::to_string(n);
+    mensaje.clear();
+    if (n != 202128) {
+      mensaje = "La supercentral: " + sn + " no existe";
+      return false;
+    }
+    if (!confirmar("ATENCIÓN!", "¿Está seguro que desea borrar la supercentral: " + sn + " ?")) return false;
+    ++borradas;
+    mensaje = "La supercentral " + sn + " ha sido borrada";
+    return true;
+  };
+  TVentana v = CrearVentana(std::move(bd));
+  v->CargarCalibrador(ClpPrueba());
+  v.dialogos->respuestas = {false, true};
+  v->BorrarSupercentral->click();
+  EXPECT_EQ(borradas, 0);
+  EXPECT_NE(v->ParqueMT, nullptr);
+  v->BorrarSupercentral->click();
+  EXPECT_EQ(borradas, 1);
+  ASSERT_EQ(v.dialogos->confirmaciones.size(), 2u);
+  EXPECT_EQ(v.dialogos->confirmaciones[0],
+            "ATENCIÓN!|¿Está seguro que desea borrar la supercentral: 202128 ?");
+  ASSERT_EQ(v.dialogos->informes.size(), 1u);
+  EXPECT_EQ(v.dialogos->informes[0], "La supercentral 202128 ha sido borrada");
+  EXPECT_EQ(v->ParqueMT, nullptr);
+  EXPECT_EQ(v->CalibradorActual(), nullptr);
+  v->NIDsupercentralBorrar->setText("99");
+  v->BorrarSupercentral->click();
+  EXPECT_EQ(v.dialogos->informes.back(), "La supercentral: 99 no existe");
+  EXPECT_EQ(v.dialogos->confirmaciones.size(), 2u);
+}
+
+TEST(VentanaFlujos, ModeloCalibradoCargadoYCurvasDeLosTresModelos) {
+  const std::string pmc = ArchivoEnCarpeta(CarpetaBasura(), "ventana_71.pmc");
+  TParque_ModeloCombinado(ClpPrueba()).SaveToFile(pmc);
+  TVentana v = CrearVentana();
+  v.dialogos->archivos.push_back(pmc);
+  v->btCargarMC1->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  ASSERT_NE(v->ModeloMC(), nullptr);
+  EXPECT_EQ(static_cast<TCalibradorParque*>(v->ModeloMC()), v->CalibradorActual());
+  EXPECT_TRUE(std::ifstream(ArchivoEnCarpeta(CarpetaBasura(), "compartivacurvas.xlt")).good());
+  const std::string jpg = ArchivoEnCarpeta(CarpetaBasura(), "curvas_MW_PE_MT_27000.jpg");
+  std::remove(jpg.c_str());
+  v->Button1->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  EXPECT_TRUE(std::ifstream(jpg).good());
+  // Loading a calibrator replaces only CalibradorActual: the combined model stays held.
+  TParque_ModeloCombinado* mc = v->ModeloMC();
+  v->CargarCalibrador(ClpPrueba());
+  EXPECT_EQ(v->ModeloMC(), mc);
+  EXPECT_NE(static_cast<TCalibradorParque*>(mc), v->CalibradorActual());
+  EXPECT_EQ(v->ParqueMT, v->CalibradorActual()->ModeloTeorico);
+  const QImage& g = v->PaintBox1->Imagen();
+  int pintados = 0;
+  for (int y = 0; y < g.height(); ++y)
+    for (int x = 0; x < g.width(); ++x)
+      pintados += g.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_GT(pintados, 2000);
+}
+
+TEST(VentanaCierre, CadaObjetoRetenidoSeLiberaUnaVez) {
+  const std::string pmc = ArchivoEnCarpeta(CarpetaBasura(), "ventana_cierre.pmc");
+  TParque_ModeloCombinado(ClpPrueba()).SaveToFile(pmc);
+  TVentana v = CrearVentana();
+  v->CargarModeloCalibrado(pmc);    // ModeloMC and CalibradorActual are one object
+  v->CargarCalibrador(ClpPrueba()); // a second calibrator; the combined model stays
+  v->eNidCentral->setText("1");
+  v->close();
+  EXPECT_EQ(v->ParqueMT, nullptr);
+  EXPECT_EQ(v->CalibradorActual(), nullptr);
+  EXPECT_EQ(v->ModeloMC(), nullptr);
+  v.w.reset(); // the destructor after FormClose releases nothing twice
+}
+
+TEST(VentanaCierre, AlReemplazarElCalibradorNoQuedaUnParqueSuelto) {
+  // A merged-farm deletion and a calibrator build both replace the calibrator whose model is ParqueMT.
+  TVentana v = CrearVentana();
+  v->CargarCalibrador(ClpPrueba());
+  ASSERT_EQ(v->ParqueMT, v->CalibradorActual()->ModeloTeorico);
+  v->eNidCentral->setText("9999"); // no model file: the build fails after giving up ParqueMT
+  v->btLoadFromArchi_ModeloMTySeries->click();
+  ASSERT_EQ(v.dialogos->errores.size(), 1u);
+  // ParqueMT was given up before the failure; the calibrator stays. The simulation then asks for a
+  // calibrator file again, and a cancelled dialog leaves a message, no failure.
+  EXPECT_EQ(v->ParqueMT, nullptr);
+  EXPECT_NE(v->CalibradorActual(), nullptr);
+  v->btCalcular1->click();
+  EXPECT_EQ(v.dialogos->errores.size(), 1u);
+  EXPECT_EQ(v.dialogos->informes.back(), MENSAJE_SIN_CALIBRADOR);
+  // Loading a calibrator while the previous one's model is ParqueMT leaves no loose model.
+  v->CargarCalibrador(ClpPrueba());
+  v->CargarCalibrador(ClpPrueba());
+  EXPECT_EQ(v->ParqueMT, v->CalibradorActual()->ModeloTeorico);
+}
