@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Formats every C++ source of src, tests, bench and tools with the committed .clang-format.
+# Formats every C++ source of src, tests, bench, tools and fuzz with the committed .clang-format.
 # With --comprobar nothing is changed: lists the files whose format differs and exits 1 when any does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 formateador="${CLANG_FORMAT:-clang-format}"
 mapfile -d '' archivos < <(git ls-files -z -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' \
-  'bench/*.h' 'tools/*.cpp' 'tools/*.h')
+  'bench/*.h' 'tools/*.cpp' 'tools/*.h' 'fuzz/*.cpp' 'fuzz/*.h')
 if ((${#archivos[@]} == 0)); then
   exit 0
 fi

@@ -63,10 +63,15 @@ long long SegundosRedondeados(double t) {
 
 int IndiceDeMuestra(const TSeriesDeDatos& series, double t) {
   const double x = (t - series.dtPrimeraMuestra) / series.dtEntreMuestras_dias;
-  int k = static_cast<int>(std::trunc(x)) + 1;
+  // The estimate is bounded before it becomes an integer, and the walk below ends past the last
+  // sample: a huge or tiny period (or a NaN) must neither overflow the index nor walk it for ever.
+  constexpr double kTopeIndice = 1e9;
+  const double xa = x >= -kTopeIndice ? (x <= kTopeIndice ? x : kTopeIndice) : -kTopeIndice;
+  int k = static_cast<int>(std::trunc(xa)) + 1;
+  const int kTope = std::max(k, series.nPuntos + 1);
   const long long st = SegundosRedondeados(t);
   // Rounding noise of the stamps may put the estimate one sample off either way.
-  while (SegundosRedondeados(series.dtDeMuestra(k + 1)) <= st)
+  while (k < kTope && SegundosRedondeados(series.dtDeMuestra(k + 1)) <= st)
     ++k;
   while (k > 1 && SegundosRedondeados(series.dtDeMuestra(k)) > st)
     --k;
@@ -375,6 +380,10 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   const auto inicio = std::chrono::steady_clock::now();
   ComprobarBuffer(B);
   ComprobarSeries(series);
+  // The buffer holds B samples of the series: a longer one has nothing to hold.
+  if (B > std::max(series.nPuntos, 1))
+    throw Exception("Largo del buffer de ajuste no válido: " + std::to_string(B) + " (el archivo de series " +
+                    series.archivo + " tiene " + std::to_string(series.nPuntos) + " muestras)");
   if (censurado && censurado->nPuntos() != series.nPuntos)
     throw Exception("El estimador censurado se preparó sobre otra serie (" +
                     std::to_string(censurado->nPuntos()) + " muestras; " + series.archivo + " tiene " +

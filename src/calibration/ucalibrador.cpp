@@ -302,8 +302,8 @@ std::string TCalibradorParque::ArchivoInstantanea(const TDAofNInt& L, int mejora
   std::string etiqueta;
   for (int i : L)
     etiqueta += HexadecimalConCeros(unsigned(i), 2); // at least two digits
-  return ArchivoEnCarpeta(CarpetaBasura(),
-                          "calibrado_" + ModeloTeorico->nombre + etiqueta + std::to_string(mejoras) + ".clp");
+  return ArchivoEnCarpeta(CarpetaBasura(), "calibrado_" + ParteDeNombreArchivo(ModeloTeorico->nombre) +
+                                               etiqueta + std::to_string(mejoras) + ".clp");
 }
 
 double TCalibradorParque::Calibrar(const TDAofNInt& L) {

@@ -72,12 +72,18 @@ struct TLecturaEnFormatoArchivo {
 
 TParque_ModeloCombinado::TParque_ModeloCombinado(TLectorTexto& f, bool leerTabla) : TCalibradorParque(f) {
   if (!leerTabla) return;
-  LeerConUbicacion(f, [&] { MatrizCorreccion = TMatR::Create_LoadFromText(f); });
+  LeerConUbicacion(f, [&] { MatrizCorreccion = TMatR::Create_LoadFromText(f, "MatrizCorreccion"); });
   const int n = ModeloEmpirico->nSectores(), m = ModeloEmpirico->nBandas();
   if (MatrizCorreccion.nf() != n || MatrizCorreccion.nc() != m)
     f.Error("la tabla de corrección tiene " + std::to_string(MatrizCorreccion.nf()) + " x " +
             std::to_string(MatrizCorreccion.nc()) + " celdas y el modelo empírico tiene " +
             std::to_string(n) + " sectores x " + std::to_string(m) + " bandas");
+  // Each cell is a ratio of two powers.
+  for (int k = 1; k <= n; ++k)
+    for (int j = 1; j <= m; ++j)
+      if (!(MatrizCorreccion.e(k, j) >= 0))
+        f.Error("la tabla de corrección tiene un cociente negativo en el sector " + std::to_string(k) +
+                ", banda " + std::to_string(j) + ": " + RealATextoGeneral(MatrizCorreccion.e(k, j)));
 }
 
 TParque_ModeloCombinado::TParque_ModeloCombinado(const std::string& archivoCalibrador)
@@ -102,6 +108,10 @@ std::unique_ptr<TParque_ModeloCombinado>
 TParque_ModeloCombinado::CreateLoadFromFile(const std::string& archivo) {
   TEnFormatosDB formatos;
   TLectorTexto f(archivo);
+  return CreateLoadFromText(f);
+}
+
+std::unique_ptr<TParque_ModeloCombinado> TParque_ModeloCombinado::CreateLoadFromText(TLectorTexto& f) {
   return std::unique_ptr<TParque_ModeloCombinado>(new TParque_ModeloCombinado(f, true));
 }
 
@@ -191,7 +201,10 @@ TMatR TParque_ModeloCombinado::CalcularRatios() {
 double TParque_ModeloCombinado::FactorCorreccion(double dir, double z) const {
   const TMatR& M = MatrizCorreccion;
   const int n = M.nf(), m = M.nc();
-  const double q = n * dir / 360;
+  double q = n * dir / 360;
+  // A direction too large for the sector index (or NaN) is brought round first; every other one is
+  // located as it stands.
+  if (!(std::fabs(q) < 1e15)) q = std::isfinite(dir) ? n * std::fmod(dir, 360.0) / 360 : 0;
   const double tq = std::trunc(q);
   int k1 = int(static_cast<long long>(tq) % n);
   if (k1 < 0) k1 += n; // directions below 0 are outside the domain; keep the index in the table
@@ -201,7 +214,7 @@ double TParque_ModeloCombinado::FactorCorreccion(double dir, double z) const {
 
   const double x = ModeloEmpirico->Pv3Medio.inv_interpol(z);
   auto g = [&](int k) {
-    if (x <= 1) return M.e(k, 1);
+    if (!(x > 1)) return M.e(k, 1); // NaN included
     if (x >= m) return M.e(k, m);
     const int i = int(x);
     const double t = x - i;

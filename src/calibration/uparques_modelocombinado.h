@@ -47,6 +47,8 @@ public:
   // Reads a combined-model file: the calibrator content, then the table. Errors name the file and
   // the line; nothing is left half-built.
   static std::unique_ptr<TParque_ModeloCombinado> CreateLoadFromFile(const std::string& archivo);
+  // The same reading from an open text (the caller runs it inside the file number format).
+  static std::unique_ptr<TParque_ModeloCombinado> CreateLoadFromText(TLectorTexto& f);
 
   TParque_ModeloCombinado(const TParque_ModeloCombinado& otro); // deep copy
   TParque_ModeloCombinado& operator=(const TParque_ModeloCombinado&) = delete;

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "num/uauxiliares.h"
+#include "num/utexto_archivos.h"
 
 // ---------------------------------------------------------------------------------------------
 // Palette and markers
@@ -781,6 +782,7 @@ void TGrafico::SaveToJPG(const std::string& archivo, int ancho, int alto, int ca
 
 void GuardarImagen(const QImage& imagen, const std::string& archivo, const char* formato, int calidad) {
   namespace fs = std::filesystem;
+  ExigirNoCarpeta(archivo);
   const fs::path destino(archivo);
   std::error_code ec;
   if (destino.has_parent_path()) fs::create_directories(destino.parent_path(), ec);

@@ -173,8 +173,12 @@ void ValidarViento(const TOpciones& op) {
 }
 
 void ValidarHilos(const TOpciones& op) {
-  if (op.tiene("hilos") && op.entero("hilos") < 1)
-    throw Exception("El número de hilos (--hilos) debe ser 1 o más: " + op.texto("hilos"));
+  if (!op.tiene("hilos")) return;
+  const int n = op.entero("hilos");
+  if (n < 1) throw Exception("El número de hilos (--hilos) debe ser 1 o más: " + op.texto("hilos"));
+  if (n > MAX_HILOS_CLI)
+    throw Exception("El número de hilos (--hilos) debe ser " + std::to_string(MAX_HILOS_CLI) +
+                    " o menos: " + op.texto("hilos"));
 }
 
 void ValidarRangoFechas(double desde, double hasta, bool incluyeDiaHasta, const std::string& archivoSas) {

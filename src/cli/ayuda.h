@@ -35,7 +35,7 @@ bool SalidaResumen();
 
 // --v not negative and --dir within 0..360 degrees, when present.
 void ValidarViento(const TOpciones& op);
-// --hilos at least 1 when given.
+// --hilos between 1 and MAX_HILOS_CLI when given.
 void ValidarHilos(const TOpciones& op);
 // desde not after hasta (`incluyeDiaHasta`: hasta is a day taken whole, so desde == hasta is one day),
 // and the range overlapping the series of `archivoSas` (its header only is read).

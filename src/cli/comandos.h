@@ -16,8 +16,8 @@ using TArgs = std::vector<std::string>; // the arguments after the command word
 using TFuncionComando = std::function<int(const TArgs&)>;
 
 struct TComando {
-  std::string nombre;      // "evaluar", or family and subcommand: "mt simular", "series info"
-  std::string ayuda;       // lines shown by --help, Spanish
+  std::string nombre; // "evaluar", or family and subcommand: "mt simular", "series info"
+  std::string ayuda;  // lines shown by --help, Spanish
   TFuncionComando funcion;
 };
 
@@ -34,18 +34,29 @@ public:
   TOpciones(const TArgs& args, const std::vector<std::string>& conValor,
             const std::vector<std::string>& banderas = {});
   bool tiene(const std::string& nombre) const;
-  std::string texto(const std::string& nombre) const;                      // required
+  std::string texto(const std::string& nombre) const; // required
   std::string texto(const std::string& nombre, const std::string& def) const;
-  double real(const std::string& nombre) const;                            // required
+  // Reals (expressions); a malformed value raises "La opción --<nombre>: <evaluator's message>".
+  double real(const std::string& nombre) const; // required
   double real(const std::string& nombre, double def) const;
+  // Integers: a malformed value raises "La opción --<nombre> debe ser un número entero: \"<text>\"".
   int entero(const std::string& nombre) const;
   int entero(const std::string& nombre, int def) const;
+  // As entero, within [minimo, maximo] when given: "La opción --<nombre> debe estar entre <minimo> y
+  // <maximo>: <value>".
+  int entero(const std::string& nombre, int def, int minimo, int maximo) const;
   const std::vector<std::string>& posicionales() const { return posicionales_; }
 
 private:
   std::map<std::string, std::string> valores_;
   std::vector<std::string> posicionales_;
 };
+
+// Ranges of the integer options: threads (--hilos), the adjustment buffer (--buffer, which the
+// restriction computation also checks against the series length) and each side of a map image.
+inline constexpr int MAX_HILOS_CLI = 256;
+inline constexpr int MAX_BUFFER_CLI = 1'000'000'000;
+inline constexpr int MAX_LADO_MAPA_CLI = 10'000;
 
 // The default real text form used for every real the CLI prints (24 characters, file form).
 std::string RealCLI(double x);

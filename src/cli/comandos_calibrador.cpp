@@ -10,8 +10,9 @@ namespace {
 int CalibradorCrear(const cli::TArgs& args) {
   cli::TOpciones op(args, {"pmt", "sas", "inf", "sup", "out"}, {"sin-informes"});
   std::string archivo;
-  CrearCalibradorDesdeArchivos(op.texto("pmt"), op.texto("sas"), op.entero("inf", 5), op.entero("sup", 95),
-                               op.texto("out", ""), archivo, !op.tiene("sin-informes"));
+  CrearCalibradorDesdeArchivos(op.texto("pmt"), op.texto("sas"), op.entero("inf", 5, 0, 100),
+                               op.entero("sup", 95, 0, 100), op.texto("out", ""), archivo,
+                               !op.tiene("sin-informes"));
   std::cout << "Calibrador guardado en: " << archivo << "\n";
   return 0;
 }

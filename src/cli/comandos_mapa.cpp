@@ -16,8 +16,8 @@ int MtMapa(const cli::TArgs& args) {
   const double dir = op.real("dir");
   const double v = op.real("v");
   const std::string salida = op.texto("out");
-  const int ancho = op.entero("ancho", ANCHO_MAPA_VENTANA);
-  const int alto = op.entero("alto", ALTO_MAPA_VENTANA);
+  const int ancho = op.entero("ancho", ANCHO_MAPA_VENTANA, 1, cli::MAX_LADO_MAPA_CLI);
+  const int alto = op.entero("alto", ALTO_MAPA_VENTANA, 1, cli::MAX_LADO_MAPA_CLI);
   auto parque = TParque_ModeloTeorico::Create_LoadFromArchi(archivo);
   const TResultadoSimulacionMT r = SimularYGuardarMapaMT(*parque, dir, v, salida, ancho, alto);
   std::cout << cli::RealCLI(r.potencia) << "\n";

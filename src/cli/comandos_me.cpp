@@ -12,8 +12,8 @@ namespace {
 // me crear --pmt F --sas F [--inf 5] [--sup 95] [--graficos CARPETA]
 int MeCrear(const cli::TArgs& args) {
   cli::TOpciones op(args, {"pmt", "sas", "inf", "sup", "graficos"});
-  const int inf = op.entero("inf", 5);
-  const int sup = op.entero("sup", 95);
+  const int inf = op.entero("inf", 5, 0, 100);
+  const int sup = op.entero("sup", 95, 0, 100);
   TModeloEmpiricoConParque r = CrearModeloEmpiricoDesdeArchivos(op.texto("pmt"), op.texto("sas"), inf, sup);
   const TParque_ModeloEmpirico& me = *r.ModeloEmpirico;
 

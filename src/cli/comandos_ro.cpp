@@ -66,7 +66,7 @@ int RoProcesar(const cli::TArgs& args) {
   const double hasta = TextoAFecha(o.texto("hasta"));
   cli::ValidarHilos(o);
   cli::ValidarRangoFechas(desde, hasta, true, sas);
-  const int B = o.entero("buffer", 6);
+  const int B = o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI);
   const TFactorCLI factor = Factor(o);
   TResultadoRestricciones r = CalcularSoloRestricciones(
       pmc, sas, desde, hasta, B, factor.fuente, o.texto("carpeta", ""), o.entero("hilos", 0), Estimador(o));
@@ -103,9 +103,10 @@ int RoVentana(const cli::TArgs& args) {
   cli::ValidarRangoFechas(desde, hasta, false, o.texto("sas"));
   const TFactorCLI factor = Factor(o);
   TDAofRecsEnergiaPorFecha energias;
-  TResultadoVentana r = CalcularConTodosLosDatos(
-      *MC, o.texto("sas"), desde, hasta, o.entero("buffer", 6), factor.fuente, o.tiene("solo-teorico"),
-      o.tiene("matrices"), energias, o.texto("carpeta", ""), o.entero("hilos", 0), estimador);
+  TResultadoVentana r = CalcularConTodosLosDatos(*MC, o.texto("sas"), desde, hasta,
+                                                 o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI), factor.fuente,
+                                                 o.tiene("solo-teorico"), o.tiene("matrices"), energias,
+                                                 o.texto("carpeta", ""), o.entero("hilos", 0), estimador);
   factor.Avisar(r.factorSMEC);
   if (cli::SalidaResumen()) return cli::ResumenVentana(r), 0;
   std::cout << "Resultados: " << r.archivoResultados << "\n";

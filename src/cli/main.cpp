@@ -7,6 +7,7 @@
 #include "cli/comandos.h"
 #include "cli/consola_cli.h"
 #include "num/uauxiliares.h"
+#include "num/utexto_archivos.h"
 #include "num/xmatdefs.h"
 
 namespace cli {
@@ -60,13 +61,31 @@ std::string TOpciones::texto(const std::string& nombre, const std::string& def) 
 }
 
 double TOpciones::real(const std::string& nombre) const {
-  return StrToReal(texto(nombre));
+  try {
+    return StrToReal(texto(nombre));
+  } catch (const Exception& e) {
+    if (!tiene(nombre)) throw;
+    throw Exception("La opción --" + nombre + ": " + e.what());
+  }
 }
 double TOpciones::real(const std::string& nombre, double def) const {
   return tiene(nombre) ? real(nombre) : def;
 }
 int TOpciones::entero(const std::string& nombre) const {
-  return StrToInt(texto(nombre));
+  const std::string t = texto(nombre);
+  try {
+    return StrToInt(t);
+  } catch (const Exception&) {
+    throw Exception("La opción --" + nombre + " debe ser un número entero: \"" + TextoParaMensaje(t) + "\"");
+  }
+}
+int TOpciones::entero(const std::string& nombre, int def, int minimo, int maximo) const {
+  if (!tiene(nombre)) return def;
+  const int v = entero(nombre);
+  if (v < minimo || v > maximo)
+    throw Exception("La opción --" + nombre + " debe estar entre " + std::to_string(minimo) + " y " +
+                    std::to_string(maximo) + ": " + std::to_string(v));
+  return v;
 }
 int TOpciones::entero(const std::string& nombre, int def) const {
   return tiene(nombre) ? entero(nombre) : def;

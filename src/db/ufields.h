@@ -13,8 +13,8 @@ public:
 
   // The text as stored.
   const std::string& AsString() const { return valor_; }
-  // `def` when the text is empty; otherwise the decimal integer it holds ("\"x\" is an invalid integer"
-  // when it holds none).
+  // `def` when the text is empty; otherwise the decimal integer it holds ("\"x\" no es un número entero
+  // válido" when it holds none).
   int AsInteger(int def = 0) const;
   // `def` when the text is empty; otherwise its value through the expression evaluator, with the
   // current decimal separator (the evaluator's error when it is no number).

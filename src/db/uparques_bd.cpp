@@ -112,6 +112,10 @@ void CompletarCarga(TDBveskCon& con, TParque_ModeloTeorico& m, bool nuevo) {
   }
   if (nuevo) m.UpdateInDB(con);
   m.Inicializar();
+  // What the .pmt reader would refuse is refused here, before the model is used or saved.
+  if (const std::string d = m.DatoImposible(); !d.empty())
+    throw Exception("El modelo de la central " + std::to_string(m.nid_central) +
+                    " en la base de datos tiene un dato imposible: " + d);
 }
 
 } // namespace

@@ -380,6 +380,8 @@ std::unique_ptr<TResultadoQuery> TResultadoQuery::CreateFromLineas(const std::ve
   const int R = StrToInt(siguiente());
   const int F = StrToInt(siguiente());
   if (R < 0 || F < 0) throw Exception("List index out of bounds (" + std::to_string(R < 0 ? R : F) + ")");
+  // Records without fields have no line that could vouch for their count: a gateway never sends them.
+  if (F == 0 && R > 0) throw Exception("List index out of bounds (" + std::to_string(R) + ")");
   // Every line the counts announce must be there before anything is built.
   const size_t necesarias = 2 + 2 * size_t(F) + size_t(R) * size_t(F);
   if (lineas.size() < necesarias)

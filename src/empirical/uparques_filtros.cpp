@@ -70,7 +70,11 @@ void FiltrarMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& V
   int cnt = 0;
   for (int k = 1; k <= N; ++k) {
     const double v = Vel.e(k), p = PE.e(k);
-    if (v < -10 || v > 80 || Ang.e(k) < -1000 || p < -1000 || p > 1.2 * PAut || CGM.e(k) < -1000) {
+    // Written as ranges so that a NaN value is a gap too; a direction beyond a million degrees is
+    // no measurement either.
+    const double a = Ang.e(k), cgm = CGM.e(k);
+    if (!(v >= -10 && v <= 80) || !(a >= -1000 && a <= MAX_DIRECCION_MEDIDA) ||
+        !(p >= -1000 && p <= 1.2 * PAut) || !(cgm >= -1000)) {
       Filt_Huecos[k] = true;
       ++cnt;
     }

@@ -39,8 +39,12 @@ void ExigirCurvaParque(const TParque_ModeloTeorico& mt) {
 
 bool EnSector(double h, double c, double a) {
   double d = std::fabs(a - c);
-  while (d > 360)
-    d = d - 360;
+  // Whole turns off a distance above 360 degrees, down to (0, 360]: the exact remainder, the same as
+  // subtracting 360 one turn at a time but bounded for any magnitude (NaN and inf stay outside).
+  if (d > 360) {
+    d = std::fmod(d, 360.0);
+    if (d == 0) d = 360;
+  }
   return d <= h;
 }
 
@@ -405,6 +409,10 @@ void TParque_ModeloEmpirico::UbicarAngulo(double a, int& s1, int& s2, double& w1
   // first. Directions above 360 degrees need no folding, the remainder of the sector count already
   // brings them round (fmod is exact, and safe for any magnitude).
   if (a < 0) a = a - 360 * std::floor(a / 360);
+  // NaN, infinity or the rounding of a huge negative direction would give no sector index; a
+  // direction so large that the scaling overflows is brought round first.
+  if (!(a >= 0) || !std::isfinite(a)) a = 0;
+  if (!std::isfinite(nS * a / 360)) a = std::fmod(a, 360.0);
   const double q = nS * a / 360;
   const double tq = std::trunc(q);
   s1 = static_cast<int>(std::fmod(tq, static_cast<double>(nS))) + 1;
@@ -509,14 +517,14 @@ TParque_ModeloEmpirico::CreateLoadFromText(TLectorTexto& f, const TParque_Modelo
   TEnFormatosDB formatos;
   std::unique_ptr<TParque_ModeloEmpirico> me(new TParque_ModeloEmpirico());
   me->ModeloTeorico = &mt;
-  me->BandasPv3 = TVectR::Create_LoadFromText(f);
-  me->Peso = TMatR::Create_LoadFromText(f);
-  me->A0 = TMatR::Create_LoadFromText(f);
-  me->A1 = TMatR::Create_LoadFromText(f);
-  me->Pv3Medio = TVectR::Create_LoadFromText(f);
-  me->F0 = TMatR::Create_LoadFromText(f);
-  me->alfa = TVectR::Create_LoadFromText(f);
-  me->vm = TVectR::Create_LoadFromText(f);
+  me->BandasPv3 = TVectR::Create_LoadFromText(f, "BandasPv3");
+  me->Peso = TMatR::Create_LoadFromText(f, "Peso");
+  me->A0 = TMatR::Create_LoadFromText(f, "A0");
+  me->A1 = TMatR::Create_LoadFromText(f, "A1");
+  me->Pv3Medio = TVectR::Create_LoadFromText(f, "Pv3Medio");
+  me->F0 = TMatR::Create_LoadFromText(f, "F0");
+  me->alfa = TVectR::Create_LoadFromText(f, "alfa");
+  me->vm = TVectR::Create_LoadFromText(f, "vm");
   return me;
 }
 

@@ -41,10 +41,14 @@ void NormalizarDisponibilidad(TVectR& fDisp, const TParque_ModeloTeorico& Modelo
 // run of at least w + 1 values); masked samples end a run. Returns the count of closed runs' flags.
 int FiltroRepetidos(TDAOfBoolean& flags, const TVectR& x, int w, const TDAOfBoolean& mascara);
 
+// A measured direction beyond this many degrees is no measurement: the gap filter drops it.
+inline constexpr double MAX_DIRECCION_MEDIDA = 1e6;
+
 // The filter chain on one set of sample vectors of equal length N. Resizes the five flag arrays to
 // N + 1 entries, clears them and sets gaps, availability, repeated values and curtailment (the outlier
 // flags stay clear); scales fDisp in place and, with `normalizar`, divides the power of every sample
-// that passes the availability test by its availability. Prints one console line per filter.
+// that passes the availability test by its availability. Prints one console line per filter. A NaN
+// speed, direction, power or setpoint is a gap.
 void FiltrarMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& Vel, const TVectR& Ang,
                      TVectR& PE, const TVectR& CGM, TVectR& fDisp, bool normalizar, TDAOfBoolean& Filt_Huecos,
                      TDAOfBoolean& Filt_Coherencia, TDAOfBoolean& Filt_CGM, TDAOfBoolean& Filtro_Distancia,

@@ -100,3 +100,14 @@ std::string ArchivoEnCarpeta(const std::string& carpeta, const std::string& nomb
   AsegurarCarpeta(c);
   return Unir(c, n);
 }
+
+std::string ParteDeNombreArchivo(const std::string& texto) {
+  std::string r = texto;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(r[i]);
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) r[i] = '_';
+  }
+  for (size_t i = 0; i + 1 < texto.size(); ++i)
+    if (texto[i] == '.' && texto[i + 1] == '.') r[i] = r[i + 1] = '_';
+  return r;
+}

@@ -42,5 +42,9 @@ std::string CarpetaBasura();
 // (backslashes inside it become "/"); creates `carpeta` when missing. So
 // ArchivoEnCarpeta(CarpetaCentral(7), "\\curvas_s_.xlt") is <base>/c7/curvas_s_.xlt.
 std::string ArchivoEnCarpeta(const std::string& carpeta, const std::string& nombre);
+// A text read from a file or the database (a farm name) made safe as part of a file name: "/" and
+// "\\", control bytes and every "." of a run of two or more become "_", so the name can neither leave
+// its folder nor hide a line end. Any other text is returned unchanged.
+std::string ParteDeNombreArchivo(const std::string& texto);
 // Creates a folder and its parents when missing; raises "No puedo crear la carpeta: ..." naming it.
 void AsegurarCarpeta(const std::string& carpeta);

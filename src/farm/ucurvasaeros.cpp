@@ -26,16 +26,44 @@ TCurvaAerogen TCurvaAerogen::Create_Copia(const TCurvaAerogen& c) {
 
 TCurvaAerogen TCurvaAerogen::Create_LoadFromText(TLectorTexto& f) {
   TEnFormatosDB formatos;
-  const int nid = f.LeerEntero();
+  const int nid = f.LeerEntero("nid de la curva");
   std::string modelo = f.LeerLinea();
-  const double diametro = f.LeerReal();
-  TVectR v = TVectR::Create_LoadFromText(f);
-  TVectR p = TVectR::Create_LoadFromText(f);
+  const double diametro = f.LeerReal("diámetro del rotor");
+  if (const std::string m = ProblemaDiametro(diametro); !m.empty()) f.Error(m);
+  TVectR v = TVectR::Create_LoadFromText(f, "velocidades de la curva");
+  if (const std::string m = ProblemaVelocidades(v); !m.empty()) f.Error(m);
+  TVectR p = TVectR::Create_LoadFromText(f, "potencias de la curva");
   try {
     return TCurvaAerogen(nid, std::move(modelo), diametro, std::move(v), std::move(p));
   } catch (const Exception& e) {
     f.Error(e.what());
   }
+}
+
+std::string TCurvaAerogen::ProblemaDiametro(double diametro) {
+  if (diametro > 0 && std::isfinite(diametro)) return "";
+  return "diámetro del rotor = " + RealATextoGeneral(diametro) + ": debe ser un número finito mayor que 0 m";
+}
+
+std::string TCurvaAerogen::ProblemaVelocidades(const TVectR& v) {
+  for (int i = 1; i <= v.n(); ++i)
+    if (!std::isfinite(v.e(i)))
+      return "la velocidad " + std::to_string(i) + " de la curva de potencia no es un número finito";
+  for (int i = 2; i <= v.n(); ++i)
+    if (!(v.e(i) > v.e(i - 1)))
+      return "las velocidades de la curva de potencia deben crecer: el punto " + std::to_string(i) + " (" +
+             RealATextoGeneral(v.e(i)) + " m/s) no supera al anterior (" + RealATextoGeneral(v.e(i - 1)) +
+             " m/s)";
+  return "";
+}
+
+std::string TCurvaAerogen::DatoImposible() const {
+  std::string m = ProblemaDiametro(diametro);
+  if (m.empty()) m = ProblemaVelocidades(curva_v);
+  for (int i = 1; m.empty() && i <= curva_P.n(); ++i)
+    if (!std::isfinite(curva_P.e(i)))
+      m = "la potencia " + std::to_string(i) + " de la curva de potencia no es un número finito";
+  return m.empty() ? m : "curva " + std::to_string(nid) + " (" + TextoParaMensaje(modelo) + "): " + m;
 }
 
 void TCurvaAerogen::SaveToText(TEscritorTexto& f) const {

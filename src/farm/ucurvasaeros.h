@@ -49,6 +49,12 @@ public:
 
   // The curve block: nid, model name (whole line), diameter, speed vector block, power vector block.
   static TCurvaAerogen Create_LoadFromText(TLectorTexto& f);
+
+  // Physically impossible data, "" when there is none: a rotor diameter not above 0 m, speeds that do
+  // not increase, values that are not finite. The file reader and the database load refuse them.
+  static std::string ProblemaDiametro(double diametro);
+  static std::string ProblemaVelocidades(const TVectR& v);
+  std::string DatoImposible() const;
   // The row of `curvas_aerogen` with that nid ("nid", "modelo", "diametro", "curva_v", "curva_P").
   // Defined with the database access (aurvend_db): only programs linking it may call it.
   static TCurvaAerogen Create_FromDB(TDBveskCon& conexion, int nid);

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "farm/uparques_modeloteorico.h"
+#include "num/uauxiliares.h"
+#include "num/utexto_archivos.h"
 
 // --- Physical quantities ---
 
@@ -59,11 +61,22 @@ void TMolino::CalcularFila(double* fila_r, double rho, double fpv3pe, double esc
 namespace {
 // The station iteration stops after this many simulations without convergence, plus one.
 constexpr int kMaxIteracionesMeteo = 100;
-int Redondear(double z) {
-  return int(std::nearbyint(z));
-} // halves to even
-int Acotar(int i, int lo, int hi) {
-  return i < lo ? lo : (i > hi ? hi : i);
+// The 1-based cell of a grid coordinate z (in cells): z rounded, halves to even, plus one, kept in
+// lo..hi. Clamped before the conversion, so a huge rotor or coordinate (or a NaN: lo) stays an int.
+int CeldaAcotada(double z, int lo, int hi) {
+  const double i = std::nearbyint(z) + 1;
+  return i >= lo ? (i <= hi ? int(i) : hi) : lo;
+}
+
+std::string MensajeGrillaExcesiva(const TParque_ModeloTeorico& p, double ancho, double largo) {
+  auto metros = [](double x) { return std::fabs(x) < 1e15 ? RealATextoFijo(x, 0) : RealATextoGeneral(x, 6); };
+  return "La grilla de estelas del parque \"" + TextoParaMensaje(p.nombre) +
+         "\" no se puede construir: el parque con su margen mide " + metros(ancho) +
+         " m a través del viento y " + metros(largo) + " m a lo largo, y con celdas de " +
+         RealATextoGeneral(p.grilla_rotada_dx, 6) + " m x " + RealATextoGeneral(p.grilla_rotada_dy, 6) +
+         " m necesitaría más de " + std::to_string(MAX_CELDAS_GRILLA) +
+         " celdas (grilla_rotada_dx, grilla_rotada_dy, grilla_rotada_margen_dx o las coordenadas de los "
+         "molinos)";
 }
 } // namespace
 
@@ -76,7 +89,7 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   } else {
     const double v = VelocidadDeDensidad(dp_meteo, rho);
     double e;
-    if (meteo_etha.nf() >= 2)
+    if (meteo_etha.nf() >= 2 && meteo_etha.nc() >= 1)
       e = meteo_etha.interpol2(dir * 0.2, v - 2);
     else if (meteo_etha.nf() == 1 && meteo_etha.nc() >= 1)
       e = meteo_etha.fila(1).interpol(v - 2); // one direction bin: the speed interpolation alone
@@ -86,6 +99,10 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   }
 
   const double theta = (dir + 180) * dos_pi / 360;
+  // A direction so large that its angle overflows has no rotation: every grid bound would be NaN.
+  if (!std::isfinite(theta))
+    throw Exception("Dirección del viento no válida para el parque \"" + TextoParaMensaje(nombre) +
+                    "\": " + RealATextoGeneral(dir) + " grados");
   campo.rot_cos = std::cos(theta);
   campo.rot_sin = std::sin(theta);
 
@@ -108,12 +125,22 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   xmax += m;
   ymin -= 0.5 * m;
   ymax += 0.5 * m;
+  // Without a margin, turbines in one line (or a single one at the station) leave no extent: one
+  // cell of the target size then keeps the cell sizes and the propagation weights finite.
+  if (!(xmax > xmin)) xmax = xmin + grilla_rotada_dx;
+  if (!(ymax > ymin)) ymax = ymin + grilla_rotada_dy;
 
-  // At least one cell each way, so that a degenerate extent never divides by zero.
-  int nX = int((xmax - xmin) / grilla_rotada_dx + 0.999);
+  // At least one cell each way, so that a degenerate extent never divides by zero. The cell counts
+  // are checked as reals before any conversion: a far turbine or a tiny cell must not ask for a
+  // grid beyond MAX_CELDAS_GRILLA.
+  const double cuentaX = (xmax - xmin) / grilla_rotada_dx + 0.999;
+  const double cuentaY = (ymax - ymin) / grilla_rotada_dy + 0.999;
+  if (!(std::max(cuentaX, 1.0) * std::max(cuentaY, 1.0) <= double(MAX_CELDAS_GRILLA)))
+    throw Exception(MensajeGrillaExcesiva(*this, xmax - xmin, ymax - ymin));
+  int nX = int(cuentaX);
   if (nX < 1) nX = 1;
   const double dX = (xmax - xmin) / nX;
-  int nY = int((ymax - ymin) / grilla_rotada_dy + 0.999);
+  int nY = int(cuentaY);
   if (nY < 1) nY = 1;
   const double dY = (ymax - ymin) / nY;
   campo.rot_xmin = xmin;
@@ -142,9 +169,9 @@ void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, doubl
   for (TMolino& t : molinos) {
     TPosicion& p = t.posicion;
     const double D = t.curva.diametro;
-    p.fila = Acotar(Redondear((p.y_rot - ymin) / dY) + 1, 1, nY + 1);
-    p.col_ini = Acotar(Redondear((p.x_rot - 0.5 * D - xmin) / dX) + 1, 1, nX + 1);
-    p.col_fin = Acotar(Redondear((p.x_rot + 0.5 * D - xmin) / dX) + 1, 1, nX + 1);
+    p.fila = CeldaAcotada((p.y_rot - ymin) / dY, 1, nY + 1);
+    p.col_ini = CeldaAcotada((p.x_rot - 0.5 * D - xmin) / dX, 1, nX + 1);
+    p.col_fin = CeldaAcotada((p.x_rot + 0.5 * D - xmin) / dX, 1, nX + 1);
     if (p.col_fin < p.col_ini) p.col_fin = p.col_ini;
   }
   campo.orden_por_fila_.resize(molinos.size());
@@ -351,9 +378,12 @@ double TParque_ModeloTeorico::VientoParaPotencia(double P_obj, double& dp_libre_
 bool TParque_ModeloTeorico::CeldasDePunto(double x, double y, TCampoViento::TCeldasPunto& k) const {
   const double xr = campo.rot_cos * x - campo.rot_sin * y;
   const double yr = campo.rot_sin * x + campo.rot_cos * y;
-  if (xr < campo.rot_xmin || xr > campo.rot_xmax || yr < campo.rot_ymin || yr > campo.rot_ymax) return false;
+  // Written so that a NaN coordinate (or grid bound) is outside as well.
+  if (!(xr >= campo.rot_xmin && xr <= campo.rot_xmax && yr >= campo.rot_ymin && yr <= campo.rot_ymax))
+    return false;
   const double J = (yr - campo.rot_ymin) / campo.rot_dy;
   const double Q = (xr - campo.rot_xmin) / campo.rot_dx;
+  if (!std::isfinite(J) || !std::isfinite(Q)) return false;
   const double tJ = std::trunc(J), tQ = std::trunc(Q);
   // Rounding may put a point on the far edge one cell past the last row or column.
   k.P = std::min(int(tJ) + 1, campo.rot_ny + 1);

@@ -2,6 +2,7 @@
 #include "farm/uparques_modeloteorico.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -22,24 +23,35 @@ std::string PrimeraPalabra(const std::string& linea) {
   return linea.substr(i, j - i);
 }
 
-int LeerEnteroDeLinea(TLectorTexto& f) {
+int LeerEnteroDeLinea(TLectorTexto& f, const char* campo) {
   const std::string linea = f.LeerLinea();
   const std::string p = PrimeraPalabra(linea);
   try {
     return StrToInt(p);
   } catch (const Exception&) {
-    f.Error("se esperaba un número entero y se encontró \"" + linea + "\"");
+    f.Error(std::string("se esperaba un número entero (") + campo + ") y se encontró \"" +
+            TextoParaMensaje(linea) + "\"");
   }
 }
 
-double LeerRealDeLinea(TLectorTexto& f) {
+// A finite real: nan, inf and numbers beyond the double range are refused.
+double LeerRealDeLinea(TLectorTexto& f, const char* campo) {
   const std::string linea = f.LeerLinea();
   const std::string p = PrimeraPalabra(linea);
-  try {
-    return TextoANumero(p);
-  } catch (const Exception&) {
-    f.Error("se esperaba un número real y se encontró \"" + linea + "\"");
-  }
+  double x;
+  if (!IntentarTextoANumero(p, x))
+    f.Error(std::string("se esperaba un número real (") + campo + ") y se encontró \"" +
+            TextoParaMensaje(linea) + "\"");
+  if (!std::isfinite(x))
+    f.Error(std::string("se esperaba un número real finito (") + campo + ") y se encontró \"" +
+            TextoParaMensaje(linea) + "\"");
+  return x;
+}
+
+// A value that no farm can have, refused at the line that holds it.
+void ExigirDato(TLectorTexto& f, const char* campo, double x) {
+  const std::string condicion = CondicionDatoParque(campo, x);
+  if (!condicion.empty()) f.Error(std::string(campo) + " = " + RealATextoGeneral(x) + ": " + condicion);
 }
 
 // Tokens separated by TAB, blank, comma, semicolon, CR or LF; empty tokens are skipped.
@@ -112,15 +124,18 @@ TPosicion TPosicion::Create_LoadFromText(TLectorTexto& f) {
       if (t.size() < 2) throw Exception("");
       p.x = TextoANumero(t[0]);
       p.y = TextoANumero(t[1]);
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) throw Exception("");
     } catch (const Exception&) {
-      f.Error("se esperaban las coordenadas x, y de un molino y se encontró \"" + linea + "\"");
+      f.Error("se esperaban las coordenadas x, y (números finitos) de un molino y se encontró \"" +
+              TextoParaMensaje(linea) + "\"");
     }
   }
   const std::string linea = f.LeerLinea();
   const std::vector<std::string> t = Tokens(linea);
   // A blank band letter leaves only three tokens: huso, xe, yn.
   if (t.size() < 3)
-    f.Error("se esperaba la posición UTM de un molino (huso, zona, xe, yn) y se encontró \"" + linea + "\"");
+    f.Error("se esperaba la posición UTM de un molino (huso, zona, xe, yn) y se encontró \"" +
+            TextoParaMensaje(linea) + "\"");
   const bool sinZona = t.size() == 3;
   try {
     p.huso_utm = StrToInt(t[0]);
@@ -147,12 +162,12 @@ TMolino::TMolino(int nid_, int nid_curvaaero_, int nidcentral_, TCurvaAerogen cu
       etha(etha_), posicion(posicion_) {}
 
 TMolino TMolino::Create_LoadFromText(TLectorTexto& f) {
-  const int nid = LeerEnteroDeLinea(f);
-  const int nid_curvaaero = LeerEnteroDeLinea(f);
-  const int nidcentral = LeerEnteroDeLinea(f);
+  const int nid = LeerEnteroDeLinea(f, "nid del molino");
+  const int nid_curvaaero = LeerEnteroDeLinea(f, "nid_curvaaero");
+  const int nidcentral = LeerEnteroDeLinea(f, "nidcentral");
   TPosicion pos = TPosicion::Create_LoadFromText(f);
   TCurvaAerogen curva = TCurvaAerogen::Create_LoadFromText(f);
-  const double etha = LeerRealDeLinea(f);
+  const double etha = LeerRealDeLinea(f, "etha");
   return TMolino(nid, nid_curvaaero, nidcentral, std::move(curva), pos, etha);
 }
 
@@ -195,36 +210,50 @@ std::unique_ptr<TParque_ModeloTeorico> TParque_ModeloTeorico::Create_LoadFromTex
   } catch (const Exception& e) {
     f.Error(e.what());
   }
-  m->nid_central = LeerEnteroDeLinea(f);
-  m->nid_modelo = LeerEnteroDeLinea(f);
+  m->nid_central = LeerEnteroDeLinea(f, "nid_central");
+  m->nid_modelo = LeerEnteroDeLinea(f, "nid_modelo");
   m->nombre = f.LeerLinea();
-  const int n = LeerEnteroDeLinea(f);
+  const int n = LeerEnteroDeLinea(f, "n_molinos");
   if (n < 0) f.Error("número de molinos negativo: " + std::to_string(n));
-  m->n_sectores_dir = LeerEnteroDeLinea(f);
-  m->alfa_terreno = LeerRealDeLinea(f);
-  m->gamma_atmosfera = LeerRealDeLinea(f);
-  m->fpv3pe = LeerRealDeLinea(f);
-  m->factor_perdidas = LeerRealDeLinea(f);
-  m->potencia_autorizada_mw = LeerRealDeLinea(f);
-  m->potencia_nominal = version < 2 ? m->potencia_autorizada_mw : LeerRealDeLinea(f);
+  // A turbine block takes at least 13 lines (one curve point): a count beyond the lines left is
+  // refused before anything is allocated.
+  if (13.0 * n > double(f.LineasRestantes()))
+    f.Error("el archivo declara " + std::to_string(n) + " molinos y termina antes: le quedan " +
+            std::to_string(f.LineasRestantes()) + " líneas (cada molino ocupa al menos 13)");
+  m->n_sectores_dir = LeerEnteroDeLinea(f, "n_sectores_dir");
+  ExigirDato(f, "n_sectores_dir", m->n_sectores_dir);
+  m->alfa_terreno = LeerRealDeLinea(f, "alfa_terreno");
+  m->gamma_atmosfera = LeerRealDeLinea(f, "gamma_atmosfera");
+  m->fpv3pe = LeerRealDeLinea(f, "fpv3pe");
+  m->factor_perdidas = LeerRealDeLinea(f, "factor_perdidas");
+  m->potencia_autorizada_mw = LeerRealDeLinea(f, "potencia_autorizada_mw");
+  ExigirDato(f, "potencia_autorizada_mw", m->potencia_autorizada_mw);
+  m->potencia_nominal = version < 2 ? m->potencia_autorizada_mw : LeerRealDeLinea(f, "potencia_nominal");
   if (version >= 3) {
-    m->meteo_etha = TMatR::Create_LoadFromText(f);
+    m->meteo_etha = TMatR::Create_LoadFromText(f, "meteo_etha");
+    if (m->meteo_etha.nf() < 1 || m->meteo_etha.nc() < 1)
+      f.Error("la tabla de factores de la estación (meteo_etha) de " + std::to_string(m->meteo_etha.nf()) +
+              " x " + std::to_string(m->meteo_etha.nc()) +
+              " no tiene celdas: necesita al menos una fila y una columna");
   } else {
-    LeerRealDeLinea(f); // single station factor of the old formats, not used
+    LeerRealDeLinea(f, "factor de la estación"); // single station factor of the old formats, not used
     m->meteo_etha = MeteoEthaUnitaria();
   }
-  m->grilla_rotada_dx = LeerRealDeLinea(f);
-  m->grilla_rotada_dy = LeerRealDeLinea(f);
-  m->grilla_rotada_margen_dx = LeerRealDeLinea(f);
-  m->molinos.reserve(size_t(std::min(n, 100000)));
+  m->grilla_rotada_dx = LeerRealDeLinea(f, "grilla_rotada_dx");
+  ExigirDato(f, "grilla_rotada_dx", m->grilla_rotada_dx);
+  m->grilla_rotada_dy = LeerRealDeLinea(f, "grilla_rotada_dy");
+  ExigirDato(f, "grilla_rotada_dy", m->grilla_rotada_dy);
+  m->grilla_rotada_margen_dx = LeerRealDeLinea(f, "grilla_rotada_margen_dx");
+  ExigirDato(f, "grilla_rotada_margen_dx", m->grilla_rotada_margen_dx);
+  m->molinos.reserve(size_t(n));
   for (int i = 0; i < n; ++i)
     m->molinos.push_back(TMolino::Create_LoadFromText(f));
   m->n_molinos = n;
   const std::string zona = f.LeerLinea();
   m->meteo_utm_zona = zona.empty() ? ' ' : zona[0];
-  m->meteo_utm_huso = LeerEnteroDeLinea(f);
-  m->meteo_utm_xe = LeerRealDeLinea(f);
-  m->meteo_utm_yn = LeerRealDeLinea(f);
+  m->meteo_utm_huso = LeerEnteroDeLinea(f, "meteo_utm_huso");
+  m->meteo_utm_xe = LeerRealDeLinea(f, "meteo_utm_xe");
+  m->meteo_utm_yn = LeerRealDeLinea(f, "meteo_utm_yn");
   m->Inicializar();
   return m;
 }
@@ -263,6 +292,50 @@ void TParque_ModeloTeorico::SaveToText(TEscritorTexto& f) const {
   f.EscribirEntero(meteo_utm_huso);
   f.EscribirReal(meteo_utm_xe);
   f.EscribirReal(meteo_utm_yn);
+}
+
+std::string CondicionDatoParque(const std::string& campo, double valor) {
+  if (!std::isfinite(valor)) return "debe ser un número finito";
+  if (campo == "n_sectores_dir" && !(valor > 0)) return "el número de sectores debe ser positivo";
+  if (campo == "potencia_autorizada_mw" && !(valor > 0))
+    return "la potencia autorizada debe ser mayor que 0 MW";
+  if (campo == "grilla_rotada_dx" && !(valor > 0))
+    return "el ancho de celda de la grilla debe ser mayor que 0 m";
+  if (campo == "grilla_rotada_dy" && !(valor > 0))
+    return "el largo de celda de la grilla debe ser mayor que 0 m";
+  if (campo == "grilla_rotada_margen_dx" && !(valor >= 0))
+    return "el margen de la grilla no puede ser negativo";
+  return "";
+}
+
+std::string TParque_ModeloTeorico::DatoImposible() const {
+  const std::pair<const char*, double> campos[] = {
+      {"n_sectores_dir", n_sectores_dir},     {"alfa_terreno", alfa_terreno},
+      {"gamma_atmosfera", gamma_atmosfera},   {"fpv3pe", fpv3pe},
+      {"factor_perdidas", factor_perdidas},   {"potencia_autorizada_mw", potencia_autorizada_mw},
+      {"potencia_nominal", potencia_nominal}, {"grilla_rotada_dx", grilla_rotada_dx},
+      {"grilla_rotada_dy", grilla_rotada_dy}, {"grilla_rotada_margen_dx", grilla_rotada_margen_dx},
+      {"meteo_utm_xe", meteo_utm_xe},         {"meteo_utm_yn", meteo_utm_yn},
+  };
+  for (const auto& [campo, valor] : campos) {
+    const std::string c = CondicionDatoParque(campo, valor);
+    if (!c.empty()) return std::string(campo) + " = " + RealATextoGeneral(valor) + ": " + c;
+  }
+  if (meteo_etha.nf() < 1 || meteo_etha.nc() < 1)
+    return "la tabla de factores de la estación (meteo_etha) de " + std::to_string(meteo_etha.nf()) + " x " +
+           std::to_string(meteo_etha.nc()) + " no tiene celdas: necesita al menos una fila y una columna";
+  for (int i = 1; i <= meteo_etha.nf(); ++i)
+    for (int j = 1; j <= meteo_etha.nc(); ++j)
+      if (!std::isfinite(meteo_etha.e(i, j)))
+        return "meteo_etha (" + std::to_string(i) + ", " + std::to_string(j) + ") no es un número finito";
+  for (const TMolino& t : molinos) {
+    const std::string molino = "molino " + std::to_string(t.nid) + ": ";
+    if (!std::isfinite(t.posicion.x) || !std::isfinite(t.posicion.y))
+      return molino + "las coordenadas x, y deben ser números finitos";
+    if (!std::isfinite(t.etha)) return molino + "etha debe ser un número finito";
+    if (const std::string c = t.curva.DatoImposible(); !c.empty()) return molino + c;
+  }
+  return "";
 }
 
 void TParque_ModeloTeorico::Inicializar() {

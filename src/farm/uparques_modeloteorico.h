@@ -292,6 +292,11 @@ public:
   // Normalisation: authorised power at least 1e-8, coef_perdidas, farm curve rebuilt.
   void Inicializar();
 
+  // The first physically impossible value of the farm's data as "campo = valor: condición" (or a
+  // turbine's curve or position), "" when there is none: the .pmt reader refuses each at its line,
+  // and a model built elsewhere (database) is checked with this before it is used or saved.
+  std::string DatoImposible() const;
+
   // --- Wind field ---
   // Lays the grid for direction dir and fixes etha_meteo_dir (1 when etha_meteo_unitario).
   void Preparar(bool etha_meteo_unitario, double dir, double dp_meteo, double rho);
@@ -347,6 +352,15 @@ private:
   // False when the point lies outside the grid laid by Preparar.
   bool CeldasDePunto(double x, double y, TCampoViento::TCeldasPunto& k) const;
 };
+
+// The largest wake grid Preparar lays (rows × columns); a farm whose extent and cell sizes need more
+// is refused with a message giving both.
+inline constexpr long long MAX_CELDAS_GRILLA = 50'000'000;
+
+// The condition a farm field breaks ("" when the value is possible): every real finite;
+// n_sectores_dir, potencia_autorizada_mw, grilla_rotada_dx and grilla_rotada_dy above 0;
+// grilla_rotada_margen_dx not negative.
+std::string CondicionDatoParque(const std::string& campo, double valor);
 
 // The 72 × 1 station factor table of ones of a new model.
 TMatR MeteoEthaUnitaria();

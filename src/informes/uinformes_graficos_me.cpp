@@ -35,7 +35,7 @@ std::string SufijoAlfaFilt(double AlfaFilt) {
 
 } // namespace
 
-void GraficarFiltrados(const TParque_ModeloEmpirico& me) {
+void GraficarFiltrados(const TParque_ModeloEmpirico& me, TLoteArchivos* lote) {
   AsegurarAplicacionGrafica();
   const double PAut = me.ModeloTeorico->potencia_autorizada_mw;
   const std::string carpeta = CarpetaInformesME(me);
@@ -93,10 +93,11 @@ void GraficarFiltrados(const TParque_ModeloEmpirico& me) {
   gdv.ejeY.SetMin(0);
   gdv.ejeY.SetMax(360);
   const std::string suf = SufijoAlfaFilt(me.AlfaFilt);
-  gpv.SaveToJPG(ArchivoEnCarpeta(carpeta, "\\muestras_filtrados_plano_pe_vel_" + suf + ".jpg"), kAnchoJPG,
-                kAltoJPG, kCalidadJPG);
-  gdv.SaveToJPG(ArchivoEnCarpeta(carpeta, "\\muestras_filtrados_plano_dir_vel_" + suf + ".jpg"), kAnchoJPG,
-                kAltoJPG, kCalidadJPG);
+  gpv.SaveToJPG(Destino(lote, ArchivoEnCarpeta(carpeta, "\\muestras_filtrados_plano_pe_vel_" + suf + ".jpg")),
+                kAnchoJPG, kAltoJPG, kCalidadJPG);
+  gdv.SaveToJPG(
+      Destino(lote, ArchivoEnCarpeta(carpeta, "\\muestras_filtrados_plano_dir_vel_" + suf + ".jpg")),
+      kAnchoJPG, kAltoJPG, kCalidadJPG);
 }
 
 std::string NombreGraficoSector(double anguloSector, int pasada, double AlfaFilt) {
@@ -104,7 +105,7 @@ std::string NombreGraficoSector(double anguloSector, int pasada, double AlfaFilt
          std::to_string(pasada) + "_" + SufijoAlfaFilt(AlfaFilt) + ".jpg";
 }
 
-void GraficarSector(const TParque_ModeloEmpirico& me, int s, int pasada) {
+void GraficarSector(const TParque_ModeloEmpirico& me, int s, int pasada, TLoteArchivos* lote) {
   AsegurarAplicacionGrafica();
   const TClusterSector& cl = me.ClustersOrdenados[s - 1];
   const double ang = me.AnguloSector(s);
@@ -171,6 +172,7 @@ void GraficarSector(const TParque_ModeloEmpirico& me, int s, int pasada) {
   sp->ejeDerecho = true;
   Marcadores(Par(g, "Pv3Medio", xc, "F0", f0), ColorRGB(255, 0, 0), TM_Rombo, 3);
 
-  g.SaveToJPG(ArchivoEnCarpeta(CarpetaInformesME(me), NombreGraficoSector(ang, pasada, me.AlfaFilt)),
-              kAnchoJPG, kAltoJPG, kCalidadJPG);
+  g.SaveToJPG(
+      Destino(lote, ArchivoEnCarpeta(CarpetaInformesME(me), NombreGraficoSector(ang, pasada, me.AlfaFilt))),
+      kAnchoJPG, kAltoJPG, kCalidadJPG);
 }

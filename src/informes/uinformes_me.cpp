@@ -3,6 +3,7 @@
 #include "informes/uinformes_me.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "farm/ucarpetas.h"
 #include "farm/ucurvasaeros.h"
@@ -13,27 +14,74 @@
 
 namespace {
 const char kTab = '\t';
+namespace fs = std::filesystem;
+} // namespace
+
+// --- TLoteArchivos ---
+
+std::string TLoteArchivos::Destino(const std::string& archivo) {
+  const std::string provisional = archivo + ".nuevo";
+  for (const auto& p : pendientes_)
+    if (p.first == archivo) return provisional;
+  pendientes_.emplace_back(archivo, provisional);
+  return provisional;
 }
+
+void TLoteArchivos::Publicar() {
+  std::vector<std::pair<std::string, std::string>> pendientes;
+  pendientes.swap(pendientes_);
+  for (size_t i = 0; i < pendientes.size(); ++i) {
+    const auto& [archivo, provisional] = pendientes[i];
+    std::error_code ec;
+    if (!fs::exists(provisional, ec)) continue; // a diagnostic that could not be written
+    fs::rename(provisional, archivo, ec);
+    if (ec) {
+      // The files not yet in place are discarded with this one.
+      pendientes_.assign(pendientes.begin() + long(i), pendientes.end());
+      Descartar();
+      throw Exception("No se pudo escribir el archivo " + archivo + ": " + ec.message());
+    }
+  }
+}
+
+void TLoteArchivos::Descartar() {
+  for (const auto& p : pendientes_) {
+    std::error_code ec;
+    fs::remove(p.second, ec);
+  }
+  pendientes_.clear();
+}
+
+TLoteArchivos::~TLoteArchivos() {
+  Descartar();
+}
+
+std::string Destino(TLoteArchivos* lote, const std::string& archivo) {
+  return lote ? lote->Destino(archivo) : archivo;
+}
+
+// --- TInformesModeloEmpirico ---
 
 void TInformesModeloEmpirico::SectoresAjustados(const TParque_ModeloEmpirico& me, int pasada,
                                                 const TMatR& alfaCompleto, const TMatR& vmCompleto) {
-  EscribirTablaAjusteCurvaS(me);
+  EscribirTablaAjusteCurvaS(me, &lote_);
   for (int s = 1; s <= me.nSectores(); ++s)
-    if (me.ClustersOrdenados[s - 1].Pv3.n() >= 4) GraficarSector(me, s, pasada);
-  EscribirCurvasSCompletadas(me, alfaCompleto, vmCompleto);
+    if (me.ClustersOrdenados[s - 1].Pv3.n() >= 4) GraficarSector(me, s, pasada, &lote_);
+  EscribirCurvasSCompletadas(me, alfaCompleto, vmCompleto, &lote_);
 }
 
 void TInformesModeloEmpirico::ModeloConstruido(const TParque_ModeloEmpirico& me) {
-  EscribirSeriesFiltradas(me);
-  EscribirCurvasS(me);
+  EscribirSeriesFiltradas(me, &lote_);
+  EscribirCurvasS(me, &lote_);
+  lote_.Publicar();
 }
 
 std::string CarpetaInformesME(const TParque_ModeloEmpirico& me) {
   return CarpetaCentral(me.ModeloTeorico->nid_central);
 }
 
-void EscribirSeriesFiltradas(const TParque_ModeloEmpirico& me) {
-  TEscritorTexto f(ArchivoEnCarpeta(CarpetaInformesME(me), "\\series_filtradas.xlt"));
+void EscribirSeriesFiltradas(const TParque_ModeloEmpirico& me, TLoteArchivos* lote) {
+  TEscritorTexto f(Destino(lote, ArchivoEnCarpeta(CarpetaInformesME(me), "\\series_filtradas.xlt")));
   f.EscribirLinea("dt\tVel[m/s]\tAng[°]\tPE[MW]\tTemp[°C]\tPre[hPA]\tHumRel[%]\tCGM[MW]\tfDisp[p.u.]\t"
                   "Filt_Huecos\tFilt_Coherencia\tFilt_Disponibilidad\tFilt_CGM\tFiltro_Distancia");
   const TVectR* columnas[8] = {me.Vel, me.Ang, me.PE, me.Temp, me.Pre, me.HumRel, me.CGM, me.fDisp};
@@ -52,11 +100,11 @@ void EscribirSeriesFiltradas(const TParque_ModeloEmpirico& me) {
     f.EscribirLinea(linea);
   }
   f.Cerrar();
-  GraficarFiltrados(me);
+  GraficarFiltrados(me, lote);
 }
 
-void EscribirCurvasS(const TParque_ModeloEmpirico& me) {
-  TEscritorTexto f(ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_.xlt"));
+void EscribirCurvasS(const TParque_ModeloEmpirico& me, TLoteArchivos* lote) {
+  TEscritorTexto f(Destino(lote, ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_.xlt")));
   f.EscribirLinea("ang\talfa\tvm\terrc2\tcntMuestras\tMT_alfa\tMT_vm");
   const TCurvaAerogen& cp = *me.ModeloTeorico->curva_parque;
   for (int s = 1; s <= me.nSectores(); ++s) {
@@ -69,8 +117,8 @@ void EscribirCurvasS(const TParque_ModeloEmpirico& me) {
 }
 
 void EscribirCurvasSCompletadas(const TParque_ModeloEmpirico& me, const TMatR& alfaCompleto,
-                                const TMatR& vmCompleto) {
-  TEscritorTexto f(ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_completadas_.xlt"));
+                                const TMatR& vmCompleto, TLoteArchivos* lote) {
+  TEscritorTexto f(Destino(lote, ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_completadas_.xlt")));
   f.EscribirLinea("ang\talfa_completo\tvm_completo");
   for (int s = 1; s <= alfaCompleto.nf(); ++s)
     f.EscribirLinea(RealATexto(me.AnguloSector(s)) + kTab + RealATexto(alfaCompleto.e(s, 1)) + kTab +
@@ -80,13 +128,13 @@ void EscribirCurvasSCompletadas(const TParque_ModeloEmpirico& me, const TMatR& a
 
 // The scratch table of the S-curve fit holds the last sector fitted: its pairs, the measured curve
 // and the fitted one. It is a diagnostic: failing to write it never spoils a good fit.
-void EscribirTablaAjusteCurvaS(const TParque_ModeloEmpirico& me) {
+void EscribirTablaAjusteCurvaS(const TParque_ModeloEmpirico& me, TLoteArchivos* lote) {
   const TTablaAjusteCurvaS& t = me.TablaAjusteCurvaS();
   if (!t.lista) return;
   const std::string archivo = ArchivoEnCarpeta(CarpetaBasura(), "\\curva_s.xlt");
   try {
     const double PMax = me.ModeloTeorico->curva_parque->potencia_max;
-    TEscritorTexto f(archivo);
+    TEscritorTexto f(Destino(lote, archivo));
     f.EscribirLinea("x\ty\ts");
     for (size_t i = 0; i < t.x.size(); ++i) {
       const double x = t.x[i], y = t.y[i];

@@ -1,6 +1,7 @@
 #include "num/matreal.h"
 #include "num/uconsola.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "num/uauxiliares.h"
@@ -49,8 +50,13 @@ int ContarTexto(const std::string& pieza, const std::string& texto, const char* 
   const int n = StrToInt(Recortar(pieza));
   if (n < 0)
     throw Exception(std::string("Número de ") + que + " negativo (" + std::to_string(n) + ") en el texto \"" +
-                    texto + "\"");
+                    TextoParaMensaje(texto) + "\"");
   return n;
+}
+
+std::string MensajeCuentaExcesiva(const std::string& texto, const std::string& cuantos) {
+  return "El texto \"" + TextoParaMensaje(texto) + "\" declara " + cuantos +
+         " elementos y no puede contenerlos (" + std::to_string(texto.size()) + " caracteres)";
 }
 
 double RealDeTexto(const std::string& pieza) {
@@ -119,12 +125,18 @@ TVectR TVectR::Create_FromDA(const TDAofNReal& a, int k) {
   return r;
 }
 
-TVectR TVectR::Create_LoadFromText(TLectorTexto& f) {
-  const int n = f.LeerEntero();
-  if (n < 0) f.Error("número de elementos del vector negativo (" + std::to_string(n) + ")");
+TVectR TVectR::Create_LoadFromText(TLectorTexto& f, const char* nombre) {
+  const std::string de = nombre ? std::string(" ") + nombre : std::string();
+  const int n = f.LeerEntero(nombre);
+  if (n < 0) f.Error("número de elementos del vector" + de + " negativo (" + std::to_string(n) + ")");
+  // One element per line: a count beyond the lines left is refused before anything is allocated.
+  if (n > f.LineasRestantes())
+    f.Error("el vector" + de + " declara " + std::to_string(n) +
+            " elementos y el archivo termina antes: le quedan " + std::to_string(f.LineasRestantes()) +
+            " líneas");
   TVectR r(n);
   for (int i = 1; i <= n; ++i)
-    r.pon_e(i, f.LeerReal());
+    r.pon_e(i, f.LeerReal(nombre));
   return r;
 }
 
@@ -132,6 +144,9 @@ TVectR TVectR::Create_FromStr(const std::string& s) {
   std::string resto = s;
   if (resto.find('[') != std::string::npos) SaltarHasta(resto, '[');
   const int n = ContarTexto(TomarHasta(resto, '|'), s, "elementos");
+  // Every element but the last ends at its own ";": a count beyond the text is refused before
+  // anything is allocated.
+  if (size_t(n) > resto.size() + 1) throw Exception(MensajeCuentaExcesiva(s, std::to_string(n)));
   TVectR r(n);
   for (int i = 1; i <= n; ++i)
     r.pon_e(i, RealDeTexto(TomarHasta(resto, i < n ? ';' : ']')));
@@ -381,16 +396,22 @@ TMatR::TMatR(int nf, int nc) : nf_(nf > 0 ? nf : 0), nc_(nc > 0 ? nc : 0) {
     filas_.emplace_back(nc_);
 }
 
-TMatR TMatR::Create_LoadFromText(TLectorTexto& f) {
-  const int nf = f.LeerEntero();
-  if (nf < 0) f.Error("número de filas de la matriz negativo (" + std::to_string(nf) + ")");
-  const int nc = f.LeerEntero();
-  if (nc < 0) f.Error("número de columnas de la matriz negativo (" + std::to_string(nc) + ")");
+TMatR TMatR::Create_LoadFromText(TLectorTexto& f, const char* nombre) {
+  const std::string de = nombre ? std::string(" ") + nombre : std::string();
+  const int nf = f.LeerEntero(nombre);
+  if (nf < 0) f.Error("número de filas de la matriz" + de + " negativo (" + std::to_string(nf) + ")");
+  const int nc = f.LeerEntero(nombre);
+  if (nc < 0) f.Error("número de columnas de la matriz" + de + " negativo (" + std::to_string(nc) + ")");
+  // Each row takes its count line and nc element lines: checked before anything is allocated.
+  if (double(nf) * (double(nc) + 1) > double(f.LineasRestantes()))
+    f.Error("la matriz" + de + " declara " + std::to_string(nf) + " x " + std::to_string(nc) +
+            " elementos y el archivo termina antes: le quedan " + std::to_string(f.LineasRestantes()) +
+            " líneas");
   TMatR m(nf, nc);
   for (int i = 1; i <= nf; ++i) {
-    TVectR fila = TVectR::Create_LoadFromText(f);
+    TVectR fila = TVectR::Create_LoadFromText(f, nombre);
     if (fila.n() != nc)
-      f.Error("la fila " + std::to_string(i) + " de la matriz tiene " + std::to_string(fila.n()) +
+      f.Error("la fila " + std::to_string(i) + " de la matriz" + de + " tiene " + std::to_string(fila.n()) +
               " elementos y se esperaban " + std::to_string(nc));
     m.filas_[size_t(i - 1)] = std::move(fila);
   }
@@ -402,6 +423,9 @@ TMatR TMatR::Create_FromStr(const std::string& s) {
   if (resto.find('[') != std::string::npos) SaltarHasta(resto, '[');
   const int nf = ContarTexto(TomarHasta(resto, '|'), s, "filas");
   const int nc = ContarTexto(TomarHasta(resto, ']'), s, "columnas");
+  // Each row but the last opens with its own "[", each element but a row's last ends at ";".
+  if (double(nf) * std::max(nc, 1) > double(resto.size()) + 1)
+    throw Exception(MensajeCuentaExcesiva(s, std::to_string(nf) + " x " + std::to_string(nc)));
   SaltarHasta(resto, '[');
   TMatR m(nf, nc);
   for (int i = 1; i <= nf; ++i) {

@@ -38,7 +38,8 @@ public:
   // Element k + j takes item j of a (k is 1 in every use: element i = item i - 1).
   static TVectR Create_FromDA(const TDAofNReal& a, int k = 1);
   // Vector block: the count on one line, then one element per line.
-  static TVectR Create_LoadFromText(TLectorTexto& f);
+  // `nombre` (optional) names the vector in messages; a count beyond the lines left is refused.
+  static TVectR Create_LoadFromText(TLectorTexto& f, const char* nombre = nullptr);
   // Text form "[" n "|" e1 ";" ... ";" en "]"; each element goes through the expression evaluator.
   static TVectR Create_FromStr(const std::string& s);
   void SaveToText(TEscritorTexto& f) const;
@@ -133,7 +134,7 @@ public:
 
   static TMatR Create_Copia(const TMatR& m) { return m; }
   // Matrix block: nf on one line, nc on one line, then each row as a vector block.
-  static TMatR Create_LoadFromText(TLectorTexto& f);
+  static TMatR Create_LoadFromText(TLectorTexto& f, const char* nombre = nullptr);
   // Text form "[" nf "|" nc "]" then "[" e ";" ... ";" e "]" per row.
   static TMatR Create_FromStr(const std::string& s);
   void SaveToText(TEscritorTexto& f) const;

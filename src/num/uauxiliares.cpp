@@ -1,6 +1,8 @@
 // Number and date settings, number and date text forms, and the tokenising helpers.
 #include "num/uauxiliares.h"
 
+#include "num/utexto_archivos.h"
+
 #include <langinfo.h>
 
 #include <algorithm>
@@ -460,7 +462,7 @@ int StrToInt(const std::string& texto) {
   long long v = 0;
   auto r = std::from_chars(p, fin, v, base);
   if (p == fin || r.ec != std::errc() || r.ptr != fin || (negativo ? -v < INT_MIN : v > INT_MAX))
-    throw Exception("\"" + texto + "\" is an invalid integer");
+    throw Exception("\"" + TextoParaMensaje(texto) + "\" no es un número entero válido");
   return static_cast<int>(negativo ? -v : v);
 }
 

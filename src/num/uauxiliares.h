@@ -65,7 +65,8 @@ std::string HexadecimalConCeros(unsigned long long i, int ancho);
 double TextoANumero(const std::string& s);
 // As TextoANumero, without raising: false when the text is not a number.
 bool IntentarTextoANumero(const std::string& s, double& x);
-// Standard integer conversion: raises "\"%s\" is an invalid integer".
+// Integer conversion (decimal, or hexadecimal after "$" or "0x"): raises
+// "\"<text>\" no es un número entero válido".
 int StrToInt(const std::string& s);
 // The expression evaluator's value of a text (user input, database fields, vector elements).
 double StrToReal(const std::string& s);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "num/uauxiliares.h"
+#include "num/utexto_archivos.h"
 
 namespace {
 
@@ -487,6 +488,6 @@ double TextoAReal(const std::string& texto) {
   const double v = static_cast<double>(parser.Valor);
   // A value beyond the range of a double does not evaluate to a real either.
   if (parser.HayError || !std::isfinite(v))
-    throw Exception("Error: no se puede evaluar \"" + texto + "\" a un número real");
+    throw Exception("Error: no se puede evaluar \"" + TextoParaMensaje(texto, 80) + "\" a un número real");
   return v;
 }

@@ -1,7 +1,10 @@
 // Line-oriented text files: whole-file reader with line numbers, and an all-or-nothing writer.
 #include "num/utexto_archivos.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -14,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void PartirEnLineas(const std::string& texto, std::vector<std::string>& lineas) {
-  size_t ini = 0;
+  size_t ini = texto.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // UTF-8 byte-order mark
   while (ini < texto.size()) {
     size_t fin = texto.find('\n', ini);
     if (fin == std::string::npos) fin = texto.size();
@@ -28,6 +31,7 @@ void PartirEnLineas(const std::string& texto, std::vector<std::string>& lineas) 
 } // namespace
 
 TLectorTexto::TLectorTexto(const std::string& archivo) : archivo_(archivo) {
+  ExigirNoCarpeta(archivo);
   std::ifstream is(archivo, std::ios::binary);
   if (!is) throw Exception("No se pudo abrir el archivo " + archivo + ": " + std::strerror(errno));
   std::ostringstream contenido;
@@ -56,19 +60,25 @@ std::string TLectorTexto::LeerLinea() {
   return lineas_[siguiente_++];
 }
 
-double TLectorTexto::LeerReal() {
+double TLectorTexto::LeerReal(const char* campo) {
   std::string s = LeerLinea();
+  const std::string que = campo ? std::string(" (") + campo + ")" : std::string();
   double x;
-  if (!IntentarTextoANumero(s, x)) Error("se esperaba un número real y se encontró \"" + s + "\"");
+  if (!IntentarTextoANumero(s, x))
+    Error("se esperaba un número real" + que + " y se encontró \"" + TextoParaMensaje(s) + "\"");
+  if (!std::isfinite(x))
+    Error("se esperaba un número real finito" + que + " y se encontró \"" + TextoParaMensaje(s) + "\"");
   return x;
 }
 
-int TLectorTexto::LeerEntero() {
+int TLectorTexto::LeerEntero(const char* campo) {
   std::string s = LeerLinea();
   try {
     return StrToInt(s);
   } catch (const Exception&) {
-    Error("se esperaba un número entero y se encontró \"" + s + "\"");
+    Error(std::string("se esperaba un número entero") +
+          (campo ? std::string(" (") + campo + ")" : std::string()) + " y se encontró \"" +
+          TextoParaMensaje(s) + "\"");
   }
 }
 
@@ -79,6 +89,8 @@ void TLectorTexto::Error(const std::string& mensaje) const {
 TEscritorTexto::TEscritorTexto(const std::string& archivo) : archivo_(archivo), temporal_(archivo + ".tmp") {
   const fs::path padre = fs::path(archivo).parent_path();
   if (!padre.empty()) CrearCarpeta(padre.string());
+  ExigirNoCarpeta(archivo);
+  errno = 0;
   os_.open(temporal_, std::ios::binary | std::ios::trunc);
   if (!os_) throw Exception("No se pudo crear el archivo " + archivo + ": " + std::strerror(errno));
 }
@@ -111,14 +123,17 @@ void TEscritorTexto::EscribirEntero(long long i) {
 
 void TEscritorTexto::Cerrar() {
   if (cerrado_) return;
+  errno = 0;
   os_.flush();
   const bool ok = static_cast<bool>(os_);
   os_.close();
   std::error_code ec;
   if (!ok || os_.fail()) {
+    const int err = errno;
     fs::remove(temporal_, ec);
     cerrado_ = true;
-    throw Exception("No se pudo escribir el archivo " + archivo_);
+    throw Exception("No se pudo escribir el archivo " + archivo_ +
+                    (err != 0 ? ": " + std::string(std::strerror(err)) : std::string()));
   }
   fs::rename(temporal_, archivo_, ec);
   cerrado_ = true;
@@ -136,4 +151,48 @@ void CrearCarpeta(const std::string& carpeta) {
   if (ec || !fs::is_directory(carpeta))
     throw Exception("No se pudo crear la carpeta " + carpeta + ": " +
                     (ec ? ec.message() : std::string("existe un archivo con ese nombre")));
+}
+
+std::string TextoParaMensaje(const std::string& texto, size_t largo) {
+  std::string r;
+  const size_t n = std::min(texto.size(), largo);
+  size_t i = 0;
+  auto escapar = [&r](unsigned char c) {
+    char h[8];
+    std::snprintf(h, sizeof h, "\\x%02X", c);
+    r += h;
+  };
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(texto[i]);
+    if (c < 0x20 || c == 0x7F) {
+      escapar(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      r += char(c);
+      ++i;
+      continue;
+    }
+    // A whole UTF-8 sequence (lead byte, continuation bytes, within the cut) is kept as it is.
+    const size_t l = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool valida = l >= 2 && i + l <= n && c >= 0xC2 && c <= 0xF4;
+    for (size_t k = 1; valida && k < l; ++k)
+      valida = (static_cast<unsigned char>(texto[i + k]) & 0xC0) == 0x80;
+    if (valida) {
+      r.append(texto, i, l);
+      i += l;
+    } else {
+      escapar(c);
+      ++i;
+    }
+  }
+  if (texto.size() > largo) r += "...";
+  return r;
+}
+
+void ExigirNoCarpeta(const std::string& archivo) {
+  std::error_code ec;
+  if (!archivo.empty() && fs::is_directory(archivo, ec))
+    throw Exception(archivo + " es una carpeta, no un archivo");
 }

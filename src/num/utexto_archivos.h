@@ -1,9 +1,11 @@
 #pragma once
 // Line-oriented text files of the models and reports.
 //
-// TLectorTexto reads a whole file, accepts CR LF and LF line ends, counts lines from 1, and raises
-// errors that name the file and the line. TEscritorTexto writes CR LF lines to a temporary file and
-// renames it over the target only on Cerrar(), so a failed writer never leaves a half-written file.
+// TLectorTexto reads a whole file, accepts CR LF and LF line ends, skips a UTF-8 byte-order mark at
+// the start, counts lines from 1, and raises errors that name the file and the line. Reals read by
+// LeerReal are finite: nan, inf and numbers beyond the double range are refused. TEscritorTexto writes CR LF
+// lines to a temporary file and renames it over the target only on Cerrar(), so a failed writer never leaves
+// a half-written file.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,10 +18,13 @@ public:
   // From text in memory (tests, database columns); `nombre` is used in messages.
   static TLectorTexto DesdeTexto(const std::string& texto, const std::string& nombre);
 
-  bool Fin() const;                    // no line left
-  std::string LeerLinea();             // next line without its line end; raises at end of file
-  double LeerReal();                   // next line as one real (any standard number form)
-  int LeerEntero();                    // next line as one integer
+  bool Fin() const;        // no line left
+  std::string LeerLinea(); // next line without its line end; raises at end of file
+  // Next line as one finite real (any standard number form); `campo` names it in the message.
+  double LeerReal(const char* campo = nullptr);
+  int LeerEntero(const char* campo = nullptr); // next line as one integer
+  // Lines not read yet: a declared count of lines is checked against it before allocating.
+  long long LineasRestantes() const { return static_cast<long long>(lineas_.size() - siguiente_); }
   int Linea() const { return linea_; } // number of the last line read (0 before the first)
   const std::string& Archivo() const { return archivo_; }
   // Raises Exception "Archivo <file>, línea <n>: <mensaje>".
@@ -55,3 +60,10 @@ private:
 
 // Creates a folder and its parents when missing; raises naming the folder when it cannot.
 void CrearCarpeta(const std::string& carpeta);
+
+// A text echoed inside a message: at most `largo` bytes (then "..."), control bytes and bytes of
+// invalid UTF-8 written as \xHH, so a message stays one readable line whatever the file held.
+std::string TextoParaMensaje(const std::string& texto, size_t largo = 60);
+
+// Raises "<file> es una carpeta, no un archivo" when `archivo` names a folder.
+void ExigirNoCarpeta(const std::string& archivo);

@@ -2,21 +2,27 @@
 #include "series/useriestemporales.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "num/uauxiliares.h"
+#include "num/utexto_archivos.h"
 
 namespace {
 
-// Any failure after the file was opened ends the read with the count of lines consumed.
+// Any failure after the file was opened ends the read with the count of lines consumed, the line
+// where the reading stopped and what was expected there.
 struct TFalloLectura {
   int linea;
+  int lineaFisica;
+  std::string que;
 };
 
 bool EsSeparadorCabecera(char c) {
@@ -54,14 +60,37 @@ bool EnteroPlano(const std::string& s, int& valor) {
   return r.ec == std::errc() && r.ptr == fin;
 }
 
-// A real number of the data block: optional sign, digits with an optional point and exponent.
-bool RealDeDatos(const char* p, const char* fin, double& valor) {
+enum class TLecturaDato { Valor, Hueco, Infinito, Malo };
+
+// A real number of the data block: optional sign, digits with an optional point and exponent. A
+// "nan" and a negative value beyond the double range ("-inf", -1e400) are recorded gaps; a positive
+// one is refused; a value too small for a double reads as 0.
+TLecturaDato RealDeDatos(const char* p, const char* fin, double& valor) {
   bool mas = p != fin && *p == '+';
   if (mas) ++p;
-  const char* q = (p != fin && *p == '-' && !mas) ? p + 1 : p;
-  if (q == fin || !((*q >= '0' && *q <= '9') || *q == '.')) return false;
+  const bool menos = p != fin && *p == '-' && !mas;
+  const char* q = menos ? p + 1 : p;
+  auto es = [&](const char* palabra) {
+    const size_t n = std::strlen(palabra);
+    if (size_t(fin - q) != n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(q[i])) != palabra[i]) return false;
+    return true;
+  };
+  if (es("nan")) return TLecturaDato::Hueco;
+  if (es("inf") || es("infinity")) return menos ? TLecturaDato::Hueco : TLecturaDato::Infinito;
+  if (q == fin || !((*q >= '0' && *q <= '9') || *q == '.')) return TLecturaDato::Malo;
   auto r = std::from_chars(p, fin, valor, std::chars_format::general);
-  return r.ec == std::errc() && r.ptr == fin;
+  if (r.ptr != fin) return TLecturaDato::Malo;
+  if (r.ec == std::errc::result_out_of_range) {
+    const char* e = std::find_if(q, fin, [](char c) { return c == 'e' || c == 'E'; });
+    if (e + 1 < fin && e[1] == '-') {
+      valor = 0;
+      return TLecturaDato::Valor;
+    }
+    return menos ? TLecturaDato::Hueco : TLecturaDato::Infinito;
+  }
+  return r.ec == std::errc() ? TLecturaDato::Valor : TLecturaDato::Malo;
 }
 
 bool FechaValida(int anio, int mes, int dia, int hora, int minuto, int segundo) {
@@ -73,17 +102,24 @@ bool FechaValida(int anio, int mes, int dia, int hora, int minuto, int segundo) 
          segundo <= 59;
 }
 
-// Reader over the whole text of the file, counting the lines consumed.
+// Reader over the whole text of the file, counting the lines consumed and the physical line reached.
 class TLectorSeries {
 public:
-  explicit TLectorSeries(std::string texto) : texto_(std::move(texto)) {}
+  explicit TLectorSeries(std::string texto) : texto_(std::move(texto)) {
+    if (texto_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3; // UTF-8 byte-order mark
+  }
 
   int Consumidas() const { return consumidas_; }
-  [[noreturn]] void Fallar() const { throw TFalloLectura{consumidas_}; }
+  int LineaFisica() const { return lineaFisica_; }
+  // Fails at the line last read (header) or at the physical line reached (data).
+  [[noreturn]] void Fallar(const std::string& que) const {
+    throw TFalloLectura{consumidas_, lineaFisica_, que};
+  }
 
   // One whole line (without CR LF / LF); counts as consumed. At the end of the file the line is empty.
   std::string LeerLinea() {
     ++consumidas_;
+    lineaFisica_ = consumidas_;
     size_t fin = texto_.find('\n', pos_);
     size_t hasta = fin == std::string::npos ? texto_.size() : fin;
     std::string linea = texto_.substr(pos_, hasta - pos_);
@@ -93,37 +129,62 @@ public:
   }
 
   // The header tokens of the next line; fails when fewer than `minimo` are there.
-  std::vector<std::string> LeerTokens(size_t minimo) {
+  std::vector<std::string> LeerTokens(size_t minimo, const std::string& que) {
+    const bool hayLinea = pos_ < texto_.size();
     std::vector<std::string> t = Tokens(LeerLinea());
-    if (t.size() < minimo) Fallar();
+    if (t.size() < minimo) Fallar(hayLinea ? que : que + " (el archivo termina antes)");
     return t;
   }
 
-  int Entero(const std::string& token) const {
+  int Entero(const std::string& token, const std::string& que) const {
     int v = 0;
-    if (!EnteroPlano(token, v)) Fallar();
+    if (!EnteroPlano(token, v)) Fallar(que + " (un número entero) y hay \"" + TextoParaMensaje(token) + "\"");
     return v;
   }
 
-  double Real(const std::string& token) const {
+  double Real(const std::string& token, const std::string& que) const {
     try {
       return StrToReal(token);
     } catch (const std::exception&) {
-      Fallar();
+      Fallar(que + " (un número real o una expresión) y hay \"" + TextoParaMensaje(token) + "\"");
     }
   }
 
-  // The next number of the data block, skipping blanks, tabs and line ends.
-  double LeerNumero() {
+  // The next number of the data block, skipping blanks, tabs and line ends; `que` names the value.
+  // A recorded gap reads as HUECO_SERIES.
+  double LeerNumero(const std::string& que) {
     const size_t n = texto_.size();
-    while (pos_ < n && EsBlancoDatos(texto_[pos_]))
+    while (pos_ < n && EsBlancoDatos(texto_[pos_])) {
+      if (texto_[pos_] == '\n') ++lineaFisica_;
       ++pos_;
+    }
     size_t ini = pos_;
     while (pos_ < n && !EsBlancoDatos(texto_[pos_]))
       ++pos_;
+    if (ini == pos_) Fallar("se esperaba " + que + " y el archivo termina");
     double v = 0;
-    if (ini == pos_ || !RealDeDatos(texto_.data() + ini, texto_.data() + pos_, v)) Fallar();
-    return v;
+    const std::string token(texto_, ini, pos_ - ini);
+    switch (RealDeDatos(texto_.data() + ini, texto_.data() + pos_, v)) {
+    case TLecturaDato::Valor:
+      return v;
+    case TLecturaDato::Hueco:
+      return HUECO_SERIES;
+    case TLecturaDato::Infinito:
+      Fallar("se esperaba " + que + " (un número finito) y hay \"" + TextoParaMensaje(token) + "\"");
+    case TLecturaDato::Malo:
+      break;
+    }
+    Fallar("se esperaba " + que + " (un número) y hay \"" + TextoParaMensaje(token) + "\"");
+  }
+
+  // The data block starts on the line after the last header line read.
+  void ComenzarDatos() { lineaFisica_ = consumidas_ + 1; }
+
+  // Whether anything but blanks follows on the current physical line.
+  bool QuedaAlgoEnLaLinea() const {
+    for (size_t i = pos_; i < texto_.size() && texto_[i] != '\n'; ++i)
+      if (!EsBlancoDatos(texto_[i])) return true;
+    return false;
   }
 
   // Discards the rest of the physical line and counts the record as one line consumed.
@@ -131,14 +192,17 @@ public:
     size_t fin = texto_.find('\n', pos_);
     pos_ = fin == std::string::npos ? texto_.size() : fin + 1;
     ++consumidas_;
+    ++lineaFisica_;
   }
 
   size_t Restantes() const { return texto_.size() - pos_; }
+  size_t Tamano() const { return texto_.size(); }
 
 private:
   std::string texto_;
   size_t pos_ = 0;
   int consumidas_ = 0;
+  int lineaFisica_ = 0; // 1-based line of the reading position (0 before the first line)
 };
 
 } // namespace
@@ -168,18 +232,22 @@ void TSeriesDeDatos::CalcularTiempos() {
 }
 
 std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeArchivo(const std::string& archivo) {
-  std::unique_ptr<TSeriesDeDatos> s(new TSeriesDeDatos());
-  s->archivo = archivo;
-
   std::string texto;
   {
     std::error_code ec;
     std::ifstream f;
-    if (!std::filesystem::is_directory(archivo, ec)) f.open(archivo, std::ios::binary);
+    if (std::filesystem::is_directory(archivo, ec)) ExigirNoCarpeta(archivo);
+    f.open(archivo, std::ios::binary);
     if (!f.is_open()) throw Exception("No puedo abrir el archivo: " + archivo);
     texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
+  return Create_LeerDeTexto(std::move(texto), archivo);
+}
 
+std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeTexto(std::string texto,
+                                                                   const std::string& archivo) {
+  std::unique_ptr<TSeriesDeDatos> s(new TSeriesDeDatos());
+  s->archivo = archivo;
   TEnFormatosDB formatosArchivo;
   TLectorSeries r(std::move(texto));
   try {
@@ -187,40 +255,59 @@ std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeArchivo(const std::
     std::vector<std::string> t;
     if (primera.find("VERSION_FORMATO_SERIES") != std::string::npos) {
       t = Tokens(primera);
-      if (t.size() < 2) r.Fallar();
-      s->version = r.Entero(t[1]);
-      t = r.LeerTokens(1);
+      if (t.size() < 2) r.Fallar("se esperaba el número de versión tras VERSION_FORMATO_SERIES");
+      s->version = r.Entero(t[1], "se esperaba el número de versión");
+      t = r.LeerTokens(1, "se esperaba el número de series");
     } else {
       s->version = 0;
       t = Tokens(primera);
-      if (t.empty()) r.Fallar();
+      if (t.empty()) r.Fallar("se esperaba el número de series");
     }
-    s->nSeries = r.Entero(t[0]);
-    if (s->nSeries < 0) r.Fallar();
+    s->nSeries = r.Entero(t[0], "se esperaba el número de series");
+    if (s->nSeries < 0)
+      r.Fallar("se esperaba un número de series no negativo y hay " + std::to_string(s->nSeries));
+    // Checked before anything is sized by it: no file of this size holds more series.
+    if (static_cast<size_t>(s->nSeries) > r.Tamano())
+      r.Fallar("el archivo declara " + std::to_string(s->nSeries) + " series y no puede contenerlas (" +
+               std::to_string(r.Tamano()) + " bytes)");
 
-    t = r.LeerTokens(6);
-    s->anio = r.Entero(t[0]);
-    s->mes = r.Entero(t[1]);
-    s->dia = r.Entero(t[2]);
-    s->hora = r.Entero(t[3]);
-    s->minuto = r.Entero(t[4]);
-    s->segundo = r.Entero(t[5]);
-    if (!FechaValida(s->anio, s->mes, s->dia, s->hora, s->minuto, s->segundo)) r.Fallar();
+    t = r.LeerTokens(6,
+                     "se esperaba la fecha y hora de la primera muestra (año mes día hora minuto segundo)");
+    const std::string que = "se esperaba la fecha y hora de la primera muestra: ";
+    s->anio = r.Entero(t[0], que + "año");
+    s->mes = r.Entero(t[1], que + "mes");
+    s->dia = r.Entero(t[2], que + "día");
+    s->hora = r.Entero(t[3], que + "hora");
+    s->minuto = r.Entero(t[4], que + "minuto");
+    s->segundo = r.Entero(t[5], que + "segundo");
+    if (!FechaValida(s->anio, s->mes, s->dia, s->hora, s->minuto, s->segundo))
+      r.Fallar("la fecha y hora de la primera muestra no es válida");
 
-    s->dtEntreMuestras_horas = r.Real(r.LeerTokens(1)[0]);
-    s->nPuntos = r.Entero(r.LeerTokens(1)[0]);
-    if (s->nPuntos < 0) r.Fallar();
-    s->muestrasPorCiclo = r.Real(r.LeerTokens(1)[0]);
+    s->dtEntreMuestras_horas = r.Real(r.LeerTokens(1, "se esperaba el período entre muestras en horas")[0],
+                                      "se esperaba el período entre muestras en horas");
+    // From one second to one year: outside, the sample instants lose their meaning (and their
+    // indices overflow).
+    if (!(s->dtEntreMuestras_horas >= 1.0 / 3600 && s->dtEntreMuestras_horas <= 8784))
+      r.Fallar("el período entre muestras es " + RealATextoGeneral(s->dtEntreMuestras_horas) +
+               " horas y debe estar entre un segundo (1/3600) y un año (8784)");
+    s->nPuntos = r.Entero(r.LeerTokens(1, "se esperaba el número de muestras")[0],
+                          "se esperaba el número de muestras");
+    if (s->nPuntos < 0)
+      r.Fallar("se esperaba un número de muestras no negativo y hay " + std::to_string(s->nPuntos));
+    s->muestrasPorCiclo = r.Real(r.LeerTokens(1, "se esperaba el número de muestras por ciclo")[0],
+                                 "se esperaba el número de muestras por ciclo");
 
     s->tipos.assign(s->nSeries, SALIDA);
     if (s->version >= 1) {
       std::string linea = r.LeerLinea();
-      if (linea.size() < static_cast<size_t>(s->nSeries)) r.Fallar();
+      if (linea.size() < static_cast<size_t>(s->nSeries))
+        r.Fallar("se esperaba una línea de tipos con un carácter por serie (" + std::to_string(s->nSeries) +
+                 ") y tiene " + std::to_string(linea.size()));
       for (int i = 0; i < s->nSeries; ++i)
         s->tipos[i] = linea[i] == 'x' ? SALIDA : ENTRADA;
     }
 
-    // One token per series; a names line with fewer tokens leaves the missing names empty.
+    // One token per series; a names line with fewer tokens leaves the missing ones empty.
     t = Tokens(r.LeerLinea());
     t.resize(static_cast<size_t>(s->nSeries));
     s->nombres = std::move(t);
@@ -234,14 +321,32 @@ std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeArchivo(const std::
     for (int i = 0; i < s->nSeries; ++i)
       s->series.emplace_back(tamano);
 
+    auto nombreSerie = [&](int i) {
+      const std::string& n = s->nombres[size_t(i)];
+      return "el valor de la serie " + std::to_string(i + 1) +
+             (n.empty() ? "" : " (" + TextoParaMensaje(n) + ")");
+    };
+    r.ComenzarDatos();
     for (int k = 1; k <= s->nPuntos; ++k) {
-      r.LeerNumero();
+      const std::string registro = " del registro " + std::to_string(k);
+      r.LeerNumero("el número inicial" + registro);
+      const int lineaInicial = r.LineaFisica();
       for (int i = 0; i < s->nSeries; ++i)
-        s->series[i].pon_e(k, r.LeerNumero());
+        s->series[i].pon_e(k, r.LeerNumero(nombreSerie(i) + registro));
+      // A record may run over several lines only when its last line ends with its last value: more
+      // numbers there mean a record with fewer values than series took the next record's.
+      if (r.LineaFisica() != lineaInicial && r.QuedaAlgoEnLaLinea()) {
+        const int l = lineaInicial;
+        throw TFalloLectura{r.Consumidas(), l,
+                            "el registro " + std::to_string(k) +
+                                " tiene menos valores que series: se esperaban " +
+                                std::to_string(s->nSeries + 1) + " números (el índice y uno por serie)"};
+      }
       r.TerminarRegistro();
     }
   } catch (const TFalloLectura& e) {
-    throw Exception("Error leyendo línea: " + std::to_string(e.linea));
+    throw Exception("Error leyendo línea: " + std::to_string(e.linea) + " (archivo " + archivo + ", línea " +
+                    std::to_string(e.lineaFisica) + ": " + e.que + ")");
   }
   s->CalcularTiempos();
   return s;

@@ -27,6 +27,10 @@
 
 enum TIPO_SERIE { SALIDA = 0, ENTRADA = 1 };
 
+// The value a recorded gap of the file ("nan", "-inf", a negative number beyond the double range)
+// reads as: below every gap threshold of the filters.
+inline constexpr double HUECO_SERIES = -99999.0;
+
 // Channel order of a farm's ten-minute series: channel c is series[c]. Speed (m/s), direction
 // (degrees), power (MW), temperature (°C), pressure (hPa), relative humidity (%), setpoint CGM (MW),
 // availability, and a ninth channel carried along.
@@ -41,9 +45,17 @@ public:
                  double dtEntreMuestras_horas);
 
   // Reads a whole data-series file. Fails with "No puedo abrir el archivo: <file>" when it cannot be
-  // opened, and with "Error leyendo línea: <n>" (n = lines consumed so far: header lines as soon as
-  // read, data records once complete) on any other failure. Runs inside the file number format.
+  // opened ("<file> es una carpeta, no un archivo" for a folder), and with "Error leyendo línea: <n>"
+  // (n = lines consumed so far: header lines as soon as read, data records once complete) followed
+  // by " (archivo <file>, línea <l>: <what was expected there>)" on any other failure, l being the
+  // line where the reading stopped. Declared counts are checked against the file's size before
+  // anything is sized by them; the period must lie between one second and one year; a positive
+  // infinite value is refused, a gap ("nan", "-inf") reads as HUECO_SERIES; a record with fewer
+  // values than series (continued on the next line, which then holds more numbers) is refused.
+  // A UTF-8 byte-order mark at the start is skipped. Runs inside the file number format.
   static std::unique_ptr<TSeriesDeDatos> Create_LeerDeArchivo(const std::string& archivo);
+  // The same reading of a file's whole text already in memory; `archivo` names it in messages.
+  static std::unique_ptr<TSeriesDeDatos> Create_LeerDeTexto(std::string texto, const std::string& archivo);
 
   // Date-time of sample k (1-based): dtPrimeraMuestra + (k - 1) * dtEntreMuestras_dias.
   double dtDeMuestra(int k) const { return dtPrimeraMuestra + (k - 1) * dtEntreMuestras_dias; }

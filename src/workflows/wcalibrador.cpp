@@ -43,7 +43,9 @@ double CalibrarParque(TCalibradorParque& calibrador, const std::string& archivoS
   const double e = calibrador.Calibrar({});
   archivoEscrito =
       archivoSalida.empty()
-          ? ArchivoEnCarpeta(CarpetaBasura(), "calibrador_" + calibrador.ModeloTeorico->nombre + "_FIN_.clp")
+          ? ArchivoEnCarpeta(CarpetaBasura(), "calibrador_" +
+                                                  ParteDeNombreArchivo(calibrador.ModeloTeorico->nombre) +
+                                                  "_FIN_.clp")
           : archivoSalida;
   calibrador.SaveToFile(archivoEscrito);
   return e;

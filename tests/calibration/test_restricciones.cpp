@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -440,3 +441,19 @@ TEST(EscribirEnergias, LineasTotalesYFactorNulo) {
 }
 
 } // namespace
+
+TEST(IndiceDeMuestra, PeriodosExtremosNiDesbordanNiSeEternizan) {
+  // Built in memory (the file reader refuses such periods): the index stays an int and the walk ends.
+  const double t0 = CodificarFecha(2016, 1, 1);
+  for (double periodo : {1e308, 1e-300, 1e-12, 1e12}) {
+    TSeriesDeDatos s(1, 10, 2016, 1, 1, 0, 0, 0, periodo);
+    for (double t : {t0 - 1e6, t0, t0 + 0.5, t0 + 1e6}) {
+      const int k = IndiceDeMuestra(s, t);
+      EXPECT_LE(k, 1000000001) << periodo << " " << t;
+      EXPECT_GE(k, -1000000001) << periodo << " " << t;
+    }
+  }
+  TSeriesDeDatos s(1, 10, 2016, 1, 1, 0, 0, 0, 1.0 / 6);
+  EXPECT_EQ(IndiceDeMuestra(s, t0 + 1.0 / 144), 2);
+  EXPECT_EQ(IndiceDeMuestra(s, std::nan("")) <= 1, true);
+}

@@ -323,9 +323,9 @@ TEST(Calibrador, SnapshotNamesCarryTheIndexTag) {
   EXPECT_EQ(cal->ArchivoInstantanea({}, 3), CarpetaBasura() + "/calibrado_Parque rapido3.clp");
   EXPECT_EQ(cal->ArchivoInstantanea({1, 10, 300}, 12),
             CarpetaBasura() + "/calibrado_Parque rapido010A12C12.clp");
-  // The farm's name enters the name as it stands.
+  // The farm's name enters the name with its folder separators made harmless.
   cal->ModeloTeorico->nombre = "Norte/Sur";
-  EXPECT_EQ(cal->ArchivoInstantanea({2}, 1), CarpetaBasura() + "/calibrado_Norte/Sur021.clp");
+  EXPECT_EQ(cal->ArchivoInstantanea({2}, 1), CarpetaBasura() + "/calibrado_Norte_Sur021.clp");
 }
 
 TEST(Calibrador, CurveComparisonTableHasOneLinePerSectorAndTheTurbineSum) {
@@ -346,4 +346,50 @@ TEST(Calibrador, CurveComparisonTableHasOneLinePerSectorAndTheTurbineSum) {
   for (int k = 0; k <= 21; ++k)
     std::getline(a0, celda, '\t');
   EXPECT_NEAR(TextoANumero(celda), 35.0, 1e-9);
+}
+
+TEST(Calibrador, EveryFileOfALongRandomCalibrationReadsBackUnchanged) {
+  // An empirical block fitted from a generated series, then a search against a random objective:
+  // many improvements, each snapshot written by the program itself. Every one passes the readers'
+  // checks and is written again byte for byte.
+  auto parque = fixture::ParqueRapido(63, 3);
+  TParametrosGenerador pg;
+  pg.nDias = 30;
+  pg.semilla = 5;
+  const std::string sas = ArchivoEnCarpeta(CarpetaBasura(), "cal_63.sas");
+  GenerarArchivoSeries(pg, sas);
+  testing::internal::CaptureStdout();
+  std::unique_ptr<TCalibradorParque> cal;
+  try {
+    cal = TCalibradorParque::Create(*parque, sas, 5, 95);
+    cal->ModeloTeorico->nombre = "Aleatorio";
+    BorrarSnapshots("calibrado_Aleatorio");
+    SemillaAleatorioGlobal(17);
+    cal->CalibrarCon({0, 1, 2, 3}, [](const TDAofNReal&) { return AleatorioGlobal(); });
+  } catch (const Exception& e) {
+    testing::internal::GetCapturedStdout();
+    FAIL() << e.what();
+  }
+  testing::internal::GetCapturedStdout();
+  const std::string fin = ArchivoEnCarpeta(CarpetaBasura(), "cal_63_fin.clp");
+  cal->SaveToFile(fin);
+  std::vector<std::string> escritos{fin};
+  for (const auto& e : fs::directory_iterator(CarpetaBasura()))
+    if (e.path().filename().string().rfind("calibrado_Aleatorio", 0) == 0)
+      escritos.push_back(e.path().string());
+  ASSERT_GE(escritos.size(), 3u);
+  const std::string otra = ArchivoEnCarpeta(CarpetaBasura(), "cal_63_otra.clp");
+  for (const std::string& a : escritos) {
+    auto leido = TCalibradorParque::CreateLoadFromFile(a);
+    leido->SaveToFile(otra);
+    EXPECT_EQ(fixture::LeerArchivo(otra), fixture::LeerArchivo(a)) << a;
+  }
+  BorrarSnapshots("calibrado_Aleatorio");
+}
+
+TEST(Calibrador, AFarmNameWithAPathStaysInTheDiagnosticsFolder) {
+  auto cal = CalibradorRapido("cal_ruta.clp");
+  cal->ModeloTeorico->nombre = "/../../tmp/x";
+  const std::string a = cal->ArchivoInstantanea({1}, 3);
+  EXPECT_EQ(a, CarpetaBasura() + "/calibrado________tmp_x013.clp");
 }

@@ -2,6 +2,8 @@
 // the combined-model file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -147,6 +149,12 @@ TEST(ModeloCombinado, CorrectionFactorInterpolatesSectorsAndBands) {
   EXPECT_EQ(mc->FactorCorreccion(0, c.e(1) * 0.5), 101); // below the first centre: column 1
   EXPECT_EQ(mc->FactorCorreccion(0, c.e(10) * 3), 1001); // beyond the last: column m
   EXPECT_DOUBLE_EQ(mc->FactorCorreccion(0, (c.e(4) + c.e(5)) / 2), 451);
+  // Directions too large for the sector index are brought round; NaN gives sector 1, a NaN density
+  // column 1.
+  EXPECT_EQ(mc->FactorCorreccion(1e308, c.e(3)), mc->FactorCorreccion(std::fmod(1e308, 360.0), c.e(3)));
+  EXPECT_EQ(mc->FactorCorreccion(-1e308, c.e(3)), mc->FactorCorreccion(std::fmod(-1e308, 360.0), c.e(3)));
+  EXPECT_EQ(mc->FactorCorreccion(std::nan(""), c.e(3)), 301);
+  EXPECT_EQ(mc->FactorCorreccion(0, std::nan("")), 101);
 }
 
 TEST(ModeloCombinado, PerSampleEstimate) {
@@ -240,6 +248,10 @@ TEST(ModeloCombinado, MalformedFilesFailNamingTheFileAndTheLine) {
       {"table without its last rows", std::vector<std::string>(l.begin(), l.end() - 5), "termina"},
       {"table of another shape", cambiar(inicioTabla, "71"), "tabla de corrección"},
       {"unreadable factor", cambiar(inicioTabla + 4, "uno"), "número"},
+      {"negative ratio", cambiar(inicioTabla + 3, "-0.5"), "cociente negativo en el sector 1, banda 1: -0.5"},
+      {"factor not finite", cambiar(inicioTabla + 4, "nan"), "número real finito (MatrizCorreccion)"},
+      {"table declaring far more rows than the file holds", cambiar(inicioTabla, "2000000000"),
+       "la matriz MatrizCorreccion declara 2000000000 x 10 elementos"},
       {"a calibrator without table", std::vector<std::string>(l.begin(), l.begin() + long(inicioTabla)),
        "termina"},
   };

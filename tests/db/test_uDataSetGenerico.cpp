@@ -102,7 +102,7 @@ TEST(DataSetGenerico, CasosDelCursorYDeLosCampos) {
       {"AsInteger de un texto que no es entero",
        {"12x"},
        [](TDataSetGenerico& d) { return Error([&] { d.FieldByName("valor").AsInteger(0); }); },
-       "\"12x\" is an invalid integer"},
+       "\"12x\" no es un número entero válido"},
       {"leer pasado el último registro es un error de índice",
        {"a"},
        [](TDataSetGenerico& d) {

@@ -100,8 +100,11 @@ TEST(Vesk, RespuestasDeBorde) {
       {"menos líneas que las anunciadas", "query",
        RespuestaHTTP("+inicio_query\nok\n2\n1\ntext\nv\n5\n+fin_query\n"), "List index out of bounds (5)", 0,
        0},
+      // Found by fuzzing: two thousand million records without fields asked for 64 GB.
+      {"registros sin campos", "query", RespuestaHTTP("+inicio_query\nok\n2000000000\n0\n+fin_query\n"),
+       "List index out of bounds (2000000000)", 0, 0},
       {"cuenta que no es entero", "query", RespuestaHTTP("+inicio_query\nok\ndos\n1\n+fin_query\n"),
-       "\"dos\" is an invalid integer", 0, 0},
+       "\"dos\" no es un número entero válido", 0, 0},
       {"línea de 600 caracteres", "query", RespuestaHTTP(Resultado("query", {linea600})), "", 1, 1},
       {"CR al final de un trozo de 255 bytes", "query",
        RespuestaHTTP("+inicio_query\nok\n1\n1\ntext\nv\n" + std::string(254, 'y') + "\r\n+fin_query\n"), "",

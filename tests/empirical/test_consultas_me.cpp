@@ -176,3 +176,28 @@ TEST(ConsultasME, LowBandsAreRepresentedByTheirLineAndHighBandsByTheirMean) {
       EXPECT_DOUBLE_EQ(me.F0.e(37, b), suma / n) << b;
   }
 }
+
+TEST(ConsultasME, SectorsOfHugeOrNonFiniteDirections) {
+  // Whole turns come off at once: the same answer as one turn at a time, and no endless loop for a
+  // direction of 1e308 (NaN and infinity belong to no sector).
+  auto vueltaAVuelta = [](double h, double c, double a) {
+    double d = std::fabs(a - c);
+    while (d > 360)
+      d = d - 360;
+    return d <= h;
+  };
+  for (double a : {0.0, 2.5, 359.0, 360.0, 362.5, 720.0, 722.4, 1082.6, -357.5, 100000.3})
+    for (double c : {0.0, 5.0, 355.0})
+      EXPECT_EQ(EnSector(2.5, c, a), vueltaAVuelta(2.5, c, a)) << a << " " << c;
+  EXPECT_FALSE(EnSector(2.5, 0, std::nan("")));
+  EXPECT_FALSE(EnSector(2.5, 0, HUGE_VAL));
+  EnSector(2.5, 0, 1e308);
+  EnSector(2.5, 0, -1e308);
+
+  auto me = ModeloDeTablas();
+  for (double a : {std::nan(""), -1e308, 1e308, -HUGE_VAL}) {
+    const TUbicacionAngulo u = me->UbicarAngulo(a);
+    EXPECT_GE(u.s1, 1) << a;
+    EXPECT_LE(u.s1, 72) << a;
+  }
+}

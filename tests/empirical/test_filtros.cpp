@@ -1,6 +1,8 @@
 // The filter chain on hand-made samples of the reference farm (authorised power 50 MW, 25 turbines).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "comun_me.h"
 #include "empirical/uparques_modeloempirico.h"
 #include "num/uauxiliares.h"
@@ -59,6 +61,13 @@ TEST(FiltrarMuestras, GapThresholds) {
       {"pe sobre 1.2 PAut", {5, 100, 60.000001}, true},
       {"pe -99999", {5, 100, -99999}, true},
       {"cgm -99999", {5, 100, 10, 15, 1013, 50, -99999}, true},
+      // Not a number, or a direction no vane can give: gaps as well.
+      {"vel NaN", {std::nan(""), 100, 10}, true},
+      {"ang NaN", {5, std::nan(""), 10}, true},
+      {"pe NaN", {5, 100, std::nan("")}, true},
+      {"cgm NaN", {5, 100, 10, 15, 1013, 50, std::nan("")}, true},
+      {"ang 1e6", {5, 1e6, 10}, false},
+      {"ang 1e308", {5, 1e308, 10}, true},
   };
   std::vector<TMuestra> m;
   for (const Caso& c : casos)

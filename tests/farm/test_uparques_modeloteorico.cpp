@@ -211,7 +211,7 @@ TEST(ArchivoPmt, ArchivoMalFormadoNombraArchivoYLinea) {
     std::string texto;
     std::string esperado;
   } casos[] = {
-      {1, "VERSION=x", "\"x\" is an invalid integer"},
+      {1, "VERSION=x", "\"x\" no es un número entero válido"},
       {7, "medio", "línea 7"},       // alfa_terreno
       {5, "veinticinco", "línea 5"}, // number of turbines
       {166, "1\t2", "línea 166"},    // the first turbine's UTM line

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,4 +95,75 @@ TEST(NombreGraficoSector, AngleTimesHundredPassAndAlfaFilt) {
   EXPECT_EQ(NombreGraficoSector(5, 1, 0), "500_1_0.jpg");
   EXPECT_EQ(NombreGraficoSector(355, 2, 0), "35500_2_0.jpg");
   EXPECT_EQ(NombreGraficoSector(0, 1, 0), "0_1_0.jpg");
+}
+
+namespace {
+
+// The reports' observer, failing once every report of the construction has been written (as a later
+// step of the construction would).
+class TInformesQueFallan : public TInformesModeloEmpirico {
+public:
+  void ModeloConstruido(const TParque_ModeloEmpirico&) override { throw Exception("falla al final"); }
+};
+
+std::string Contenido(const std::string& archivo) {
+  std::ifstream f(archivo, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Every file of the folder with its contents.
+std::map<std::string, std::string> Archivos(const std::string& carpeta) {
+  std::map<std::string, std::string> r;
+  for (const auto& e : fs::directory_iterator(carpeta))
+    r[e.path().filename().string()] = Contenido(e.path().string());
+  return r;
+}
+
+} // namespace
+
+TEST(InformesModeloEmpirico, AFailedConstructionLeavesThePreviousReportsUntouched) {
+  const std::string carpeta = CarpetaCentral(ParqueReferencia().nid_central);
+  fs::remove_all(carpeta);
+  TAzar az;
+  std::vector<TMuestra> m;
+  AgregarSector(m, 5, 80, 0.6, az);
+  AgregarSector(m, 355, 80, 0.7, az);
+  testing::internal::CaptureStdout();
+  {
+    TInformesModeloEmpirico informes;
+    TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(m), 5, 95, &informes);
+  }
+  testing::internal::GetCapturedStdout();
+  const auto antes = Archivos(carpeta);
+  ASSERT_GE(antes.size(), 5u);
+
+  // Other samples, a construction that fails at its end: nothing changes, nothing provisional stays.
+  std::vector<TMuestra> otras;
+  AgregarSector(otras, 90, 80, 0.5, az);
+  testing::internal::CaptureStdout();
+  try {
+    TInformesQueFallan informes;
+    TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(otras), 5, 95, &informes);
+    ADD_FAILURE() << "sin error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "falla al final");
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Archivos(carpeta), antes);
+  EXPECT_FALSE(fs::exists(CarpetaBasura() + "/curva_s.xlt.nuevo"));
+
+  // A provisional file left by an interrupted run is overwritten and put in place by the next one.
+  std::ofstream(carpeta + "/curvas_s_.xlt.nuevo") << "restos";
+  testing::internal::CaptureStdout();
+  {
+    TInformesModeloEmpirico informes;
+    TParque_ModeloEmpirico me(ParqueReferencia(), SerieDe(otras), 5, 95, &informes);
+  }
+  testing::internal::GetCapturedStdout();
+  for (const auto& [nombre, texto] : Archivos(carpeta))
+    EXPECT_EQ(nombre.find(".nuevo"), std::string::npos) << nombre;
+  EXPECT_EQ(Contenido(carpeta + "/curvas_s_.xlt").rfind("ang\talfa\tvm", 0), 0u);
+  EXPECT_NE(Archivos(carpeta)["series_filtradas.xlt"], antes.at("series_filtradas.xlt"));
 }

@@ -220,7 +220,7 @@ TEST(TVectR, TextFormErrorsNameTheBadPiece) {
     const char* texto;
     const char* mensaje;
   } casos[] = {
-      {"[x|1]", "\"x\" is an invalid integer"},
+      {"[x|1]", "\"x\" no es un número entero válido"},
       {"[2|1;X+1]", "Error: no se puede evaluar \"X+1\" a un número real"},
   };
   for (const auto& c : casos) {

@@ -150,7 +150,7 @@ TEST_F(Textos, IntegerConversion) {
       StrToInt(malo);
       ADD_FAILURE() << malo;
     } catch (const Exception& e) {
-      EXPECT_EQ(e.what(), "\"" + std::string(malo) + "\" is an invalid integer");
+      EXPECT_EQ(e.what(), "\"" + std::string(malo) + "\" no es un número entero válido");
     }
   }
 }

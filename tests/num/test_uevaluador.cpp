@@ -40,8 +40,28 @@ TEST(Evaluador, FailuresGiveTheExactMessage) {
       TextoAReal(texto);
       ADD_FAILURE() << "\"" << texto << "\" evaluated";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.what(), "Error: no se puede evaluar \"" + std::string(texto) + "\" a un número real");
+      // The echoed text has its control bytes escaped ("\t" as "\x09").
+      std::string eco = texto;
+      if (eco == "\t1") eco = "\\x091";
+      EXPECT_EQ(e.what(), "Error: no se puede evaluar \"" + eco + "\" a un número real");
     }
+  }
+}
+
+TEST(Evaluador, EchoedTextIsCutAndEscaped) {
+  const std::string largo = "1+" + std::string(500, 'x');
+  try {
+    TextoAReal(largo);
+    FAIL() << "evaluado";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.what(), "Error: no se puede evaluar \"1+" + std::string(78, 'x') + "...\" a un número real");
+  }
+  try {
+    TextoAReal("1\x01+\xFF\r\n");
+    FAIL() << "evaluado";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.what(),
+              std::string("Error: no se puede evaluar \"1\\x01+\\xFF\\x0D\\x0A\" a un número real"));
   }
 }
 
@@ -90,7 +110,8 @@ TEST(Evaluador, StackHoldsFifteenEntries) {
 
 TEST(Evaluador, TextLongerThanPositionsCanCountFails) {
   std::string largo = "1";
-  while (largo.size() < 70000) largo += "+1";
+  while (largo.size() < 70000)
+    largo += "+1";
   EXPECT_THROW(TextoAReal(largo), Exception);
   EXPECT_EQ(TextoAReal(largo.substr(0, 20001)), 10001); // long but countable
 }

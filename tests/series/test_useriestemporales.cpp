@@ -120,8 +120,73 @@ TEST_F(SeriesArchivo, FailuresReportTheLinesConsumed) {
       {"negative number of series", "-2\n2016 1 1 0 0 0\n1/6\n1\n144\nA B\n1 1 2\n",
        "Error leyendo línea: 1"},
   };
+  // The count of lines consumed comes first, then the file and the line where the reading stopped.
+  const std::string ruta = (carpeta_ / "mal.sas").string();
   for (const Caso& c : casos)
-    EXPECT_EQ(MensajeDeLectura(c.texto), c.mensaje) << c.que;
+    EXPECT_EQ(MensajeDeLectura(c.texto).rfind(c.mensaje + std::string(" (archivo ") + ruta + ", línea ", 0),
+              0u)
+        << c.que << ": " << MensajeDeLectura(c.texto);
+}
+
+TEST_F(SeriesArchivo, FailuresNameTheFileTheLineAndWhatWasExpected) {
+  const std::string cabecera = "2\n2016 1 1 0 0 0\n1/6\n3\n144\nVel Dir\n";
+  struct Caso {
+    const char* que;
+    std::string texto;
+    const char* detalle;
+  } casos[] = {
+      {"letter as number of samples", "2\n2016 1 1 0 0 0\n1/6\nX\n144\nA B\n",
+       "línea 4: se esperaba el número de muestras (un número entero) y hay \"X\")"},
+      {"bad value names the series and the record", cabecera + "1 1 2\n2 1 x\n3 1 2\n",
+       "línea 8: se esperaba el valor de la serie 2 (Dir) del registro 2 (un número) y hay \"x\")"},
+      {"file ends inside a record", cabecera + "1 1 2\n2 1 2\n3 1\n",
+       "se esperaba el valor de la serie 2 (Dir) del registro 3 y el archivo termina)"},
+      // A record one value short is not read into the next record.
+      {"record with fewer values than series", cabecera + "1 1 2\n2 1\n3 1 2\n4 1 2\n",
+       "línea 8: el registro 2 tiene menos valores que series: se esperaban 3 números (el índice y uno por "
+       "serie))"},
+      {"positive infinite value", cabecera + "1 1 2\n2 inf 2\n3 1 2\n",
+       "se esperaba el valor de la serie 1 (Vel) del registro 2 (un número finito) y hay \"inf\")"},
+      {"value beyond the double range", cabecera + "1 1 2\n2 1 1e400\n3 1 2\n",
+       "(un número finito) y hay \"1e400\")"},
+      {"zero period", "2\n2016 1 1 0 0 0\n0\n1\n144\nA B\n1 1 1\n",
+       "línea 3: el período entre muestras es 0 horas y debe estar entre un segundo (1/3600) y un año "
+       "(8784))"},
+      {"huge period", "2\n2016 1 1 0 0 0\n1e308\n1\n144\nA B\n1 1 1\n", "debe estar entre un segundo"},
+      {"tiny period", "2\n2016 1 1 0 0 0\n1e-300\n1\n144\nA B\n1 1 1\n", "debe estar entre un segundo"},
+      // 2·10⁹ series in a few bytes are refused before anything is sized by them.
+      {"number of series far beyond the file", "2000000000\n2016 1 1 0 0 0\n1/6\n0\n144\n\n",
+       "línea 1: el archivo declara 2000000000 series y no puede contenerlas"},
+      {"control bytes echoed escaped", "2\n2016 1 1 0 0 0\n1/6\n\x01\x02\n144\nA B\n",
+       "y hay \"\\x01\\x02\")"},
+  };
+  for (const Caso& c : casos) {
+    const std::string m = MensajeDeLectura(c.texto);
+    EXPECT_NE(m.find("archivo " + (carpeta_ / "mal.sas").string()), std::string::npos) << c.que << ": " << m;
+    EXPECT_NE(m.find(c.detalle), std::string::npos) << c.que << ": " << m;
+  }
+}
+
+TEST_F(SeriesArchivo, GapsNanAndNegativeInfinityReadAsTheGapValue) {
+  auto s = TSeriesDeDatos::Create_LeerDeArchivo(
+      Escribir("huecos.sas", "\xEF\xBB\xBF"
+                             "3\n2016 1 1 0 0 0\n1/6\n2\n144\nA B C\n1 nan -inf -1e400\n2 NaN 1e-400 -7\n"));
+  EXPECT_EQ(s->nSeries, 3); // the byte-order mark is skipped
+  EXPECT_EQ(s->series[0].e(1), HUECO_SERIES);
+  EXPECT_EQ(s->series[1].e(1), HUECO_SERIES);
+  EXPECT_EQ(s->series[2].e(1), HUECO_SERIES);
+  EXPECT_EQ(s->series[0].e(2), HUECO_SERIES);
+  EXPECT_EQ(s->series[1].e(2), 0.0);
+  EXPECT_EQ(s->series[2].e(2), -7.0);
+}
+
+TEST_F(SeriesArchivo, FolderInsteadOfFile) {
+  try {
+    TSeriesDeDatos::Create_LeerDeArchivo(carpeta_.string());
+    FAIL() << "sin error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), carpeta_.string() + " es una carpeta, no un archivo");
+  }
 }
 
 TEST_F(SeriesArchivo, NamesLineShorterThanTheSeriesLeavesEmptyNames) {
