@@ -3,7 +3,8 @@
 # With --comprobar nothing is changed: lists the files whose format differs and exits 1 when any does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-formateador="${CLANG_FORMAT:-clang-format}"
+# The committed style is checked with clang-format 14 (Debian 12's), whose output other versions may not match.
+formateador="${CLANG_FORMAT:-$(command -v clang-format-14 || echo clang-format)}"
 mapfile -d '' archivos < <(git ls-files -z -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' \
   'bench/*.h' 'tools/*.cpp' 'tools/*.h' 'fuzz/*.cpp' 'fuzz/*.h')
 if ((${#archivos[@]} == 0)); then
