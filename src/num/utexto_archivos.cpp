@@ -157,11 +157,7 @@ std::string TextoParaMensaje(const std::string& texto, size_t largo) {
   std::string r;
   const size_t n = std::min(texto.size(), largo);
   size_t i = 0;
-  auto escapar = [&r](unsigned char c) {
-    char h[8];
-    std::snprintf(h, sizeof h, "\\x%02X", c);
-    r += h;
-  };
+  auto escapar = [&r](unsigned char c) { r += "\\x" + HexadecimalConCeros(c, 2); };
   while (i < n) {
     const unsigned char c = static_cast<unsigned char>(texto[i]);
     if (c < 0x20 || c == 0x7F) {
