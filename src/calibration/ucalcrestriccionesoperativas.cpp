@@ -356,8 +356,7 @@ std::string NombreResultados(const std::string& carpeta, double ventanaIni, doub
 
 } // namespace
 
-// What the window computation needs of a combined model's farm.
-static TDatosCentral DatosCentral(const TParque_ModeloCombinado& MC) {
+TDatosCentral DatosCentral(const TParque_ModeloCombinado& MC) {
   TDatosCentral central;
   central.ModeloTeorico = MC.ModeloTeorico;
   central.nSectores = MC.ModeloEmpirico->nSectores();

@@ -114,6 +114,8 @@ struct TDatosCentral {
   int nSectores = 72; // error matrices: the empirical model's sectors and power-density bands
   int nBandas = 10;
 };
+// What the window computation needs of a combined model's farm.
+TDatosCentral DatosCentral(const TParque_ModeloCombinado& MC);
 
 // One row of a window's results file, as written.
 struct TFilaResultadoMC {
