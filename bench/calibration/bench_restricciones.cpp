@@ -96,10 +96,7 @@ void BM_RestriccionesOchentaDias(benchmark::State& st) {
   TEscenarioRO& e = EscenarioRO();
   TEstimadorModeloCombinado est(*e.mc);
   TGrupoEstimadores grupo(est, int(st.range(0)));
-  TDatosCentral central;
-  central.ModeloTeorico = e.mc->ModeloTeorico;
-  central.nSectores = e.mc->ModeloEmpirico->nSectores();
-  central.nBandas = e.mc->ModeloEmpirico->nBandas();
+  const TDatosCentral central = DatosCentral(*e.mc);
   auto pasadasTotales = [&] {
     long long n = 0;
     for (int i = 0; i < grupo.n(); ++i)
@@ -142,10 +139,7 @@ void BM_RestriccionesDescritoYCensurado(benchmark::State& st) {
   TEscenarioRO& e = EscenarioRO();
   TEstimadorModeloCombinado est(*e.mc);
   TGrupoEstimadores grupo(est, int(st.range(0)));
-  TDatosCentral central;
-  central.ModeloTeorico = e.mc->ModeloTeorico;
-  central.nSectores = e.mc->ModeloEmpirico->nSectores();
-  central.nBandas = e.mc->ModeloEmpirico->nBandas();
+  const TDatosCentral central = DatosCentral(*e.mc);
   auto trabajo = [&](const TEstimadorCensurado* censurado) {
     TDAofRecsEnergiaPorFecha energias;
     double E = 0;

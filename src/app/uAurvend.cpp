@@ -923,6 +923,18 @@ void TFormAurvend::BorrarSupercentralClick() {
 }
 
 // --- Restrictions ---
+bool TFormAurvend::ElegirSeriesDeCentral(int nid) {
+  ArchivoSeriesActual = ArchiCentral(nid, SUFIJO_SERIES10MIN);
+  odProcesarSeries.carpeta = CarpetaCentral(nid);
+  auto f = dialogos_->AbrirArchivo("odProcesarSeries", odProcesarSeries);
+  if (!f) {
+    dialogos_->Informar(MENSAJE_SIN_SERIES);
+    return false;
+  }
+  ArchivoSeriesActual = *f;
+  return true;
+}
+
 void TFormAurvend::btProcesarSeriesConMCClick() {
   if (!HayCalibrador()) return;
   if (!mc_) {
@@ -930,14 +942,7 @@ void TFormAurvend::btProcesarSeriesConMCClick() {
     return;
   }
   const int nid = calibrador_->ModeloTeorico->nid_central;
-  ArchivoSeriesActual = ArchiCentral(nid, SUFIJO_SERIES10MIN);
-  odProcesarSeries.carpeta = CarpetaCentral(nid);
-  auto f = dialogos_->AbrirArchivo("odProcesarSeries", odProcesarSeries);
-  if (!f) {
-    dialogos_->Informar(MENSAJE_SIN_SERIES);
-    return;
-  }
-  ArchivoSeriesActual = *f;
+  if (!ElegirSeriesDeCentral(nid)) return;
   const int B = EnteroDe(eHoras_Buffer->text());
   TDAofRecsEnergiaPorFecha energias;
   const TResultadoVentana r = CalcularConTodosLosDatos(*mc_, ArchivoSeriesActual, FechaDesde->Fecha(),
@@ -956,15 +961,8 @@ TOpcionEstimador TFormAurvend::EstimadorElegido() const {
 void TFormAurvend::btProcesarRestriccionesClick() {
   if (!HayCalibrador()) return;
   const int n = calibrador_->ModeloTeorico->nid_central;
-  ArchivoSeriesActual = ArchiCentral(n, SUFIJO_SERIES10MIN);
   const std::string pmc = ArchiModeloMC(n);
-  odProcesarSeries.carpeta = CarpetaCentral(n);
-  auto f = dialogos_->AbrirArchivo("odProcesarSeries", odProcesarSeries);
-  if (!f) {
-    dialogos_->Informar(MENSAJE_SIN_SERIES);
-    return;
-  }
-  ArchivoSeriesActual = *f;
+  if (!ElegirSeriesDeCentral(n)) return;
   const int B = EnteroDe(eHoras_Buffer->text());
   const TResultadoRestricciones r =
       CalcularSoloRestricciones(pmc, ArchivoSeriesActual, FechaDesde->Fecha(), FechaHasta->Fecha(), B,

@@ -197,6 +197,9 @@ private:
   template <class F> void Conectar(QPushButton* b, F f);
   // Gives up ParqueMT and forgets the selected turbine.
   void SoltarParqueMT();
+  // Asks for the 10-minute series file of farm `nid` (its folder and default file offered); on cancel
+  // says so and returns false, else the choice becomes ArchivoSeriesActual.
+  bool ElegirSeriesDeCentral(int nid);
   void PonerParqueMT(std::shared_ptr<TParque_ModeloTeorico> p);
   void PonerCalibrador(std::shared_ptr<TCalibradorParque> c, std::shared_ptr<TParque_ModeloTeorico> base);
   // The precondition message when no calibrator is held.

@@ -61,6 +61,15 @@ long long SegundosRedondeados(double t) {
   return std::llround(t * 86400.0);
 }
 
+TFiltrosDeSerie FiltrosDeSerie(const TParque_ModeloTeorico& MT, const TSeriesDeDatos& series) {
+  TFiltrosDeSerie f;
+  TVectR PE = series.series[C_PE];
+  f.fDisp = series.series[C_DISP];
+  FiltrarMuestras(MT, series.series[C_VEL], series.series[C_DIR], PE, series.series[C_CGM], f.fDisp, false,
+                  f.huecos, f.coherencia, f.cgm, f.distancia, f.disponibilidad);
+  return f;
+}
+
 int IndiceDeMuestra(const TSeriesDeDatos& series, double t) {
   const double x = (t - series.dtPrimeraMuestra) / series.dtEntreMuestras_dias;
   // The estimate is bounded before it becomes an integer, and the walk below ends past the last
@@ -347,8 +356,7 @@ std::string NombreResultados(const std::string& carpeta, double ventanaIni, doub
 
 } // namespace
 
-// What the window computation needs of a combined model's farm.
-static TDatosCentral DatosCentral(const TParque_ModeloCombinado& MC) {
+TDatosCentral DatosCentral(const TParque_ModeloCombinado& MC) {
   TDatosCentral central;
   central.ModeloTeorico = MC.ModeloTeorico;
   central.nSectores = MC.ModeloEmpirico->nSectores();
@@ -411,11 +419,10 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   const TVectR& Pre = series.series[C_PRE];
   const TVectR& Hum = series.series[C_HUM];
   const TVectR& CGM = series.series[C_CGM];
-  TVectR PEFiltro = PE;
-  TVectR fDisp = series.series[C_DISP];
-  TDAOfBoolean Filt_Huecos, Filt_Coherencia, Filt_CGM, Filtro_Distancia, Filt_Disponibilidad;
-  FiltrarMuestras(MT, Vel, Dir, PEFiltro, CGM, fDisp, false, Filt_Huecos, Filt_Coherencia, Filt_CGM,
-                  Filtro_Distancia, Filt_Disponibilidad);
+  const TFiltrosDeSerie filtros = FiltrosDeSerie(MT, series);
+  const TDAOfBoolean& Filt_Huecos = filtros.huecos;
+  const TDAOfBoolean& Filt_Coherencia = filtros.coherencia;
+  const TDAOfBoolean& Filt_CGM = filtros.cgm;
   auto excluida = [&](int k) { return Filt_Huecos[k] || Filt_Coherencia[k]; };
 
   // The results file (written to a temporary, renamed when complete).

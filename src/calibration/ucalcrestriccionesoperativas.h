@@ -114,6 +114,8 @@ struct TDatosCentral {
   int nSectores = 72; // error matrices: the empirical model's sectors and power-density bands
   int nBandas = 10;
 };
+// What the window computation needs of a combined model's farm.
+TDatosCentral DatosCentral(const TParque_ModeloCombinado& MC);
 
 // One row of a window's results file, as written.
 struct TFilaResultadoMC {
@@ -212,6 +214,15 @@ TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, c
                                               const std::string& archivoSeries, double fechaIni,
                                               double fechaFin, int B, const std::string& carpeta,
                                               int nHilos = 0, const TOpcionEstimador& estimador = {});
+
+// The sample filters of the restriction computation over a whole series (indexed by sample, from 1),
+// computed on copies so the series is left as it was read: power not normalised, and the availability
+// channel as FiltrarMuestras leaves it (per unit).
+struct TFiltrosDeSerie {
+  TVectR fDisp;
+  TDAOfBoolean huecos, coherencia, cgm, distancia, disponibilidad;
+};
+TFiltrosDeSerie FiltrosDeSerie(const TParque_ModeloTeorico& MT, const TSeriesDeDatos& series);
 
 // --- Helpers of the time axis (public for the workflows and the tests) ---
 // A date-time in whole seconds since the date origin, to the nearest second.

@@ -307,11 +307,9 @@ std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TPar
 
   // The filters of the restriction computation, on copies (power not normalised, availability per unit).
   enum { cVel = 0, cDir = 1, cPE = 2, cTemp = 3, cPre = 4, cHum = 5, cCGM = 6, cDisp = 7 };
-  TVectR PE = series.series[cPE];
-  TVectR fDisp = series.series[cDisp];
-  TDAOfBoolean huecos, coherencia, cgm, distancia, disponibilidad;
-  FiltrarMuestras(MT, series.series[cVel], series.series[cDir], PE, series.series[cCGM], fDisp, false, huecos,
-                  coherencia, cgm, distancia, disponibilidad);
+  const TFiltrosDeSerie filtros = FiltrosDeSerie(MT, series);
+  const TVectR& fDisp = filtros.fDisp;
+  const TDAOfBoolean &huecos = filtros.huecos, &coherencia = filtros.coherencia;
 
   TMuestrasCensurado m;
   m.v.resize(size_t(N));

@@ -21,19 +21,14 @@ TMuestrasValidacionMC MuestrasValidacionMC(TParque_ModeloCombinado& MC, const TS
   const TVectR& Vel = series.series[C_VEL];
   const TVectR& Dir = series.series[C_DIR];
   const TVectR& PE = series.series[C_PE];
-  const TVectR& CGM = series.series[C_CGM];
-  TVectR PEFiltro = PE;
-  TVectR fDisp = series.series[C_DISP];
-  TDAOfBoolean Filt_Huecos, Filt_Coherencia, Filt_CGM, Filtro_Distancia, Filt_Disponibilidad;
-  FiltrarMuestras(MT, Vel, Dir, PEFiltro, CGM, fDisp, false, Filt_Huecos, Filt_Coherencia, Filt_CGM,
-                  Filtro_Distancia, Filt_Disponibilidad);
+  const TFiltrosDeSerie f = FiltrosDeSerie(MT, series);
 
   const long long s0 = SegundosRedondeados(desde), s1 = SegundosRedondeados(hasta);
   std::vector<int> candidatas;
   for (int k = 1; k <= series.nPuntos; ++k) {
     const long long s = SegundosRedondeados(series.dtDeMuestra(k));
     if (s < s0 || s >= s1) continue;
-    if (Filt_Huecos[k] || Filt_Coherencia[k] || Filt_Disponibilidad[k] || Filt_CGM[k]) continue;
+    if (f.huecos[k] || f.coherencia[k] || f.disponibilidad[k] || f.cgm[k]) continue;
     candidatas.push_back(k);
   }
   r.candidatas = static_cast<int>(candidatas.size());

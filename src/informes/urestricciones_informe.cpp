@@ -86,17 +86,23 @@ void EjeTiempo(TEjeGrafico& e, double t0, double t1, bool dias = false) {
   FijarEje(e, ini, fin, static_cast<int>(std::lround((fin - ini) / pasoDias)), 0);
 }
 
-// A legend entry: a named series without points, shown by a square of its colour. The legend lists
-// the chart's series in order, so the entries are added before the unnamed series that draw.
-void AgregarLeyenda(TGrafico& g, const std::string& nombre, TColor color) {
-  TSerieGrafico* sx = g.NuevaSerie("t", {}, nullptr, kFormatoEjeHoras, true);
-  TSerieGrafico* s = g.NuevaSerie(nombre, {}, sx, "##.##", false);
+// A series drawn as markers only (no line), of colour `color`, over the X series `sx`.
+void SerieDeMarcadores(TGrafico& g, const std::string& nombre, const TDAofNReal& y, TSerieGrafico* sx,
+                       TColor color, TTipoMarcador marcador, int radio) {
+  TSerieGrafico* s = g.NuevaSerie(nombre, y, sx, "##.##", false);
   s->tipo = 2;
   s->colorLinea = clNinguno;
   s->colorMarcador = color;
   s->colorBase = color;
-  s->marcador = TM_Cuadro;
-  s->radioMarcador = 4;
+  s->marcador = marcador;
+  s->radioMarcador = radio;
+}
+
+// A legend entry: a named series without points, shown by a square of its colour. The legend lists
+// the chart's series in order, so the entries are added before the unnamed series that draw.
+void AgregarLeyenda(TGrafico& g, const std::string& nombre, TColor color) {
+  TSerieGrafico* sx = g.NuevaSerie("t", {}, nullptr, kFormatoEjeHoras, true);
+  SerieDeMarcadores(g, nombre, {}, sx, color, TM_Cuadro, 4);
 }
 
 // A line split at gaps (NaN): one X and one unnamed Y series per run of valid points, kept in `trazos`
@@ -368,13 +374,7 @@ void GuardarGraficoHorarioRO(const TDAofRecsEnergiaPorFecha& horarias, double fa
   const char* formato = largo ? kFormatoEjeDias : kFormatoEjeHoras;
   TSerieGrafico* sx = g.NuevaSerie("t", t, nullptr, formato, true);
   auto serie = [&](const std::string& nombre, const TDAofNReal& y, TColor c, TTipoMarcador m) {
-    TSerieGrafico* s = g.NuevaSerie(nombre, y, sx, "##.##", false);
-    s->tipo = 2;
-    s->colorLinea = clNinguno;
-    s->colorMarcador = c;
-    s->colorBase = c;
-    s->marcador = m;
-    s->radioMarcador = 3;
+    SerieDeMarcadores(g, nombre, y, sx, c, m, 3);
   };
   serie("Energía SCADA [MWh]", e, ColorRGB(0, 90, 200), TM_Cuadro);
   if (factorSMEC != 0) serie("Energía SMEC [MWh]", es, ColorRGB(230, 120, 0), TM_Rombo);

@@ -8,9 +8,11 @@
 
 #include <unistd.h>
 
+#include "calibration/uparques_modelocombinado.h"
 #include "comun/parque_referencia.h"
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
+#include "generador/generador_series.h"
 #include "num/matreal.h"
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
@@ -109,6 +111,36 @@ inline std::string ClpRapido(const std::string& nombre, int columnasEtha = 1, co
   auto parque = ParqueRapido(nid, columnasEtha);
   const std::string carpeta = CarpetaBasura() + "/p" + std::to_string(::getpid());
   return EscribirClp(*parque, ArchivoEnCarpeta(carpeta, nombre), o);
+}
+
+// A combined model of the fast farm (calibrator `<modelo>.clp`, model `<modelo>.pmc`) and generated
+// series with restriction periods (`serie`), both in the diagnostics folder. Slow: callers keep the
+// result in a static, made once per test program.
+struct TModeloYSerie {
+  std::string pmc, sas;
+  TSerieGenerada serie;
+};
+inline TModeloYSerie ModeloYSerie(const std::string& modelo, const std::string& serie,
+                                  const TParametrosGenerador& p) {
+  TModeloYSerie x;
+  auto mc = std::make_unique<TParque_ModeloCombinado>(ClpRapido(modelo + ".clp"));
+  x.pmc = ArchivoEnCarpeta(CarpetaBasura(), modelo + ".pmc");
+  mc->SaveToFile(x.pmc);
+  x.sas = ArchivoEnCarpeta(CarpetaBasura(), serie);
+  x.serie = GenerarArchivoSeries(p, x.sas);
+  return x;
+}
+
+// Generator parameters: `nDias` days from `semilla` with `restriccionesPorMes` curtailment periods.
+inline TParametrosGenerador
+DiasConRestricciones(int nDias, std::uint64_t semilla, double restriccionesPorMes,
+                     TFormatoDisponibilidad formato = TFormatoDisponibilidad::Porcentaje) {
+  TParametrosGenerador p;
+  p.nDias = nDias;
+  p.semilla = semilla;
+  p.restriccionesPorMes = restriccionesPorMes;
+  p.formatoDisponibilidad = formato;
+  return p;
 }
 
 inline std::string LeerArchivo(const std::string& archivo) {

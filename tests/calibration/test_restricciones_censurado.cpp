@@ -59,27 +59,13 @@ struct TConsolaCapturada {
   TConsolaInstalada instalada{texto};
 };
 
-struct TEscenario {
-  std::string pmc, sas;
-  TSerieGenerada serie;
-};
+using TEscenario = fixture::TModeloYSerie;
 
 // Sixty days of the reference farm with frequent curtailment, and a combined model of the same farm.
 const TEscenario& Escenario() {
-  static TEscenario e = [] {
-    TEscenario x;
-    auto mc = std::make_unique<TParque_ModeloCombinado>(fixture::ClpRapido("ro_cens_modelo.clp"));
-    x.pmc = ArchivoEnCarpeta(CarpetaBasura(), "ro_cens_modelo.pmc");
-    mc->SaveToFile(x.pmc);
-    TParametrosGenerador p;
-    p.nDias = 60;
-    p.semilla = 23;
-    p.restriccionesPorMes = 12;
-    p.formatoDisponibilidad = TFormatoDisponibilidad::PorUnidad;
-    x.sas = ArchivoEnCarpeta(CarpetaBasura(), "ro_cens_serie.sas");
-    x.serie = GenerarArchivoSeries(p, x.sas);
-    return x;
-  }();
+  static const TEscenario e =
+      fixture::ModeloYSerie("ro_cens_modelo", "ro_cens_serie.sas",
+                            fixture::DiasConRestricciones(60, 23, 12, TFormatoDisponibilidad::PorUnidad));
   return e;
 }
 

@@ -27,26 +27,12 @@ std::map<std::string, std::string> ArchivosDe(const std::string& carpeta) {
   return r;
 }
 
-struct TEscenario {
-  std::string pmc, sas;
-  TSerieGenerada serie;
-};
+using TEscenario = fixture::TModeloYSerie;
 
 const TEscenario& Escenario() {
-  static TEscenario e = [] {
-    TEscenario x;
-    auto mc = std::make_unique<TParque_ModeloCombinado>(fixture::ClpRapido("ro_modelo.clp"));
-    x.pmc = ArchivoEnCarpeta(CarpetaBasura(), "ro_modelo.pmc");
-    mc->SaveToFile(x.pmc);
-    TParametrosGenerador p;
-    p.nDias = 12;
-    p.semilla = 7;
-    p.restriccionesPorMes = 25;
-    p.formatoDisponibilidad = TFormatoDisponibilidad::PorUnidad;
-    x.sas = ArchivoEnCarpeta(CarpetaBasura(), "ro_modelo.sas");
-    x.serie = GenerarArchivoSeries(p, x.sas);
-    return x;
-  }();
+  static const TEscenario e =
+      fixture::ModeloYSerie("ro_modelo", "ro_modelo.sas",
+                            fixture::DiasConRestricciones(12, 7, 25, TFormatoDisponibilidad::PorUnidad));
   return e;
 }
 

@@ -9,6 +9,7 @@
 #include "calibration/comun_calibrador.h"
 #include "calibration/uparques_modelocombinado.h"
 #include "cli/ejecutar_cli.h"
+#include "comun/archivos_prueba.h"
 #include "generador/generador_series.h"
 
 namespace fs = std::filesystem;
@@ -20,41 +21,15 @@ namespace {
 const std::string kPmt = std::string(AURVEND_DATA_DIR) + "/c1_parque_mt.pmt";
 
 // A combined model and four generated days with restriction periods, made once per test program.
-struct TArchivosRO {
-  std::string pmc, sas;
-};
-const TArchivosRO& ArchivosRO() {
-  static const TArchivosRO a = [] {
-    TArchivosRO x;
-    auto mc = std::make_unique<TParque_ModeloCombinado>(fixture::ClpRapido("cli_ayuda.clp"));
-    x.pmc = ArchivoEnCarpeta(CarpetaBasura(), "cli_ayuda.pmc");
-    mc->SaveToFile(x.pmc);
-    TParametrosGenerador p;
-    p.nDias = 4;
-    p.semilla = 5;
-    p.restriccionesPorMes = 40;
-    x.sas = ArchivoEnCarpeta(CarpetaBasura(), "cli_ayuda.sas");
-    GenerarArchivoSeries(p, x.sas);
-    return x;
-  }();
+const fixture::TModeloYSerie& ArchivosRO() {
+  static const fixture::TModeloYSerie a =
+      fixture::ModeloYSerie("cli_ayuda", "cli_ayuda.sas", fixture::DiasConRestricciones(4, 5, 40));
   return a;
 }
 
-class CliAyuda : public ::testing::Test {
+class CliAyuda : public prueba::ConCarpetaTemporal {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("aurvend_cli_ayuda_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Escribir(const std::string& nombre, const std::string& texto) {
-    const std::string a = (dir_ / nombre).string();
-    std::ofstream(a, std::ios::binary) << texto;
-    return a;
-  }
-  fs::path dir_;
+  CliAyuda() : ConCarpetaTemporal("aurvend_cli_ayuda_") {}
 };
 
 TEST_F(CliAyuda, CadaComandoYFamiliaTieneAyudaConEjemplo) {

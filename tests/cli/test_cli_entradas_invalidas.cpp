@@ -12,6 +12,7 @@
 #include "calibration/comun_calibrador.h"
 #include "calibration/uparques_modelocombinado.h"
 #include "cli/ejecutar_cli.h"
+#include "comun/archivos_prueba.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
 
@@ -25,41 +26,14 @@ std::string Pmt() {
   return std::string(AURVEND_DATA_DIR) + "/c1_parque_mt.pmt";
 }
 
-std::vector<std::string> Lineas(const std::string& archivo) {
-  std::ifstream f(archivo, std::ios::binary);
-  std::vector<std::string> v;
-  for (std::string l; std::getline(f, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    v.push_back(l);
-  }
-  return v;
-}
-
-std::string Escribir(const std::string& archivo, const std::vector<std::string>& lineas) {
-  std::ofstream f(archivo, std::ios::binary | std::ios::trunc);
-  for (const auto& l : lineas)
-    f << l << "\r\n";
-  return archivo;
-}
-
-struct TArchivos {
-  std::string pmc, sas;
-};
+using TArchivos = fixture::TModeloYSerie;
 
 const TArchivos& Archivos() {
-  static TArchivos a = [] {
-    TArchivos x;
+  static const TArchivos a = [] {
     testing::internal::CaptureStdout();
-    auto mc = std::make_unique<TParque_ModeloCombinado>(fixture::ClpRapido("cli_inval.clp"));
+    TArchivos x =
+        fixture::ModeloYSerie("cli_inval", "cli_inval.sas", fixture::DiasConRestricciones(3, 11, 40));
     testing::internal::GetCapturedStdout();
-    x.pmc = ArchivoEnCarpeta(CarpetaBasura(), "cli_inval.pmc");
-    mc->SaveToFile(x.pmc);
-    TParametrosGenerador p;
-    p.nDias = 3;
-    p.semilla = 11;
-    p.restriccionesPorMes = 40;
-    x.sas = ArchivoEnCarpeta(CarpetaBasura(), "cli_inval.sas");
-    GenerarArchivoSeries(p, x.sas);
     return x;
   }();
   return a;
@@ -79,9 +53,9 @@ TEST(CliEntradasInvalidas, DireccionesEnormesTerminanConMensaje) {
 }
 
 TEST(CliEntradasInvalidas, CoordenadaInfinitaEnElPmtSeRechazaAntesDelMapa) {
-  std::vector<std::string> l = Lineas(Pmt());
+  std::vector<std::string> l = prueba::LeerLineas(Pmt());
   l[164] = "inf\t0"; // the first turbine's x, y
-  const std::string pmt = Escribir(CarpetaBase() + "/coord_inf.pmt", l);
+  const std::string pmt = prueba::EscribirLineas(CarpetaBase() + "/coord_inf.pmt", l);
   const std::string png = CarpetaBase() + "/coord_inf.png";
   const auto s = EjecutarCli("mt mapa --pmt " + Citar(pmt) + " --dir 270 --v 8 --out " + Citar(png));
   EXPECT_EQ(s.estado, 1);
@@ -128,7 +102,7 @@ TEST(CliEntradasInvalidas, DireccionMedidaEnormeEsUnHuecoYNoCambiaLasDemasEstima
   // The same series with one direction of the window written as 1e308 and as a recorded gap: the
   // run ends, and the energies and every row of the results match.
   const TArchivos& a = Archivos();
-  std::vector<std::string> l = Lineas(a.sas);
+  std::vector<std::string> l = prueba::LeerLineas(a.sas);
   size_t registro = 0; // the record of 2016-01-02 06:00 (sample 145 + 36)
   for (size_t i = 0, k = 0; i < l.size(); ++i) {
     std::istringstream is(l[i]);
@@ -151,7 +125,7 @@ TEST(CliEntradasInvalidas, DireccionMedidaEnormeEsUnHuecoYNoCambiaLasDemasEstima
       r += (r.empty() ? "" : " ") + x;
     std::vector<std::string> m = l;
     m[registro] = r;
-    return Escribir(CarpetaBase() + "/dir_" + dir + ".sas", m);
+    return prueba::EscribirLineas(CarpetaBase() + "/dir_" + dir + ".sas", m);
   };
   std::vector<std::string> energias, resultados;
   for (const std::string dir : {"1e308", "-99999", "nan"}) {

@@ -24,24 +24,11 @@ TSalida Ejecutar(const std::string& args) {
   return cli_prueba::EjecutarCliLineas(args);
 }
 
-struct TArchivosRO {
-  std::string pmc, sas;
-};
+using TArchivosRO = fixture::TModeloYSerie;
 
 const TArchivosRO& Archivos() {
-  static TArchivosRO a = [] {
-    TArchivosRO x;
-    auto mc = std::make_unique<TParque_ModeloCombinado>(fixture::ClpRapido("cli_ro.clp"));
-    x.pmc = ArchivoEnCarpeta(CarpetaBasura(), "cli_ro.pmc");
-    mc->SaveToFile(x.pmc);
-    TParametrosGenerador p;
-    p.nDias = 6;
-    p.semilla = 11;
-    p.restriccionesPorMes = 40;
-    x.sas = ArchivoEnCarpeta(CarpetaBasura(), "cli_ro.sas");
-    GenerarArchivoSeries(p, x.sas);
-    return x;
-  }();
+  static const TArchivosRO a =
+      fixture::ModeloYSerie("cli_ro", "cli_ro.sas", fixture::DiasConRestricciones(6, 11, 40));
   return a;
 }
 

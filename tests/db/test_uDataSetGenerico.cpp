@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "comun/errores_prueba.h"
 #include "db/uDataSetGenerico.h"
 #include "num/uauxiliares.h"
 
@@ -20,14 +21,7 @@ std::unique_ptr<TDataSetGenerico> Conjunto(const std::vector<std::string>& valor
   return ds;
 }
 
-std::string Error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(sin error)";
-}
+constexpr auto& Error = prueba::MensajeDeError;
 
 struct TCaso {
   const char* nombre;

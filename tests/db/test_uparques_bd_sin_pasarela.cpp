@@ -9,20 +9,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "comun/errores_prueba.h"
 #include "db/servidor_guion.h"
 #include "db/uparques_bd.h"
 #include "farm/uparques_modeloteorico.h"
 
 namespace {
 
-std::string Error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(sin error)";
-}
+constexpr auto& Error = prueba::MensajeDeError;
 
 // The row of centrales of farm 5.
 std::unique_ptr<TDataSetGenerico> FilaCentral() {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 
+#include "comun/archivos_prueba.h"
 #include "comun/parque_referencia.h"
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
@@ -27,22 +28,8 @@ std::string Carpeta() {
   return c;
 }
 
-std::vector<std::string> LineasDe(const std::string& archivo) {
-  std::ifstream f(archivo, std::ios::binary);
-  std::vector<std::string> v;
-  for (std::string l; std::getline(f, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    v.push_back(l);
-  }
-  return v;
-}
-
 std::string Escribir(const std::string& nombre, const std::vector<std::string>& lineas) {
-  const std::string a = Carpeta() + "/" + nombre;
-  std::ofstream f(a, std::ios::binary | std::ios::trunc);
-  for (const auto& l : lineas)
-    f << l << "\r\n";
-  return a;
+  return prueba::EscribirLineas(Carpeta() + "/" + nombre, lineas);
 }
 
 std::string MensajeDeCarga(const std::string& archivo) {
@@ -60,7 +47,7 @@ std::string MensajeDeCarga(const std::string& archivo) {
 TEST(PmtInvalido, ValoresNoFinitosOImposiblesSeRechazanNombrandoArchivoLineaYCampo) {
   const std::string ref = Carpeta() + "/ref.pmt";
   ParqueReferencia()->SaveToArchi(ref);
-  const std::vector<std::string> buenas = LineasDe(ref);
+  const std::vector<std::string> buenas = prueba::LeerLineas(ref);
   const struct {
     size_t linea;
     std::string texto;
@@ -100,7 +87,7 @@ TEST(PmtInvalido, ValoresNoFinitosOImposiblesSeRechazanNombrandoArchivoLineaYCam
 TEST(PmtInvalido, TablaDeLaEstacionSinCeldasSeRechaza) {
   const std::string ref = Carpeta() + "/ref.pmt";
   ParqueReferencia()->SaveToArchi(ref);
-  const std::vector<std::string> buenas = LineasDe(ref);
+  const std::vector<std::string> buenas = prueba::LeerLineas(ref);
   for (const auto& forma : std::vector<std::vector<std::string>>{{"2", "0", "0", "0"}, {"0", "3"}}) {
     std::vector<std::string> l(buenas.begin(), buenas.begin() + 12);
     l.insert(l.end(), forma.begin(), forma.end());
@@ -123,7 +110,7 @@ TEST(PmtInvalido, ArchivoMinusculoQueDeclaraMilesDeMillonesDeFilas) {
 TEST(PmtInvalido, MarcaDeOrdenDeBytesYCarpeta) {
   const std::string ref = Carpeta() + "/ref.pmt";
   ParqueReferencia()->SaveToArchi(ref);
-  std::vector<std::string> l = LineasDe(ref);
+  std::vector<std::string> l = prueba::LeerLineas(ref);
   l[0] = "\xEF\xBB\xBF" + l[0];
   auto p = TParque_ModeloTeorico::Create_LoadFromArchi(Escribir("bom.pmt", l));
   EXPECT_EQ(p->molinos.size(), 25u);
@@ -133,7 +120,7 @@ TEST(PmtInvalido, MarcaDeOrdenDeBytesYCarpeta) {
 TEST(PmtInvalido, EcoDelTextoLeidoCortadoYEscapado) {
   const std::string ref = Carpeta() + "/ref.pmt";
   ParqueReferencia()->SaveToArchi(ref);
-  std::vector<std::string> l = LineasDe(ref);
+  std::vector<std::string> l = prueba::LeerLineas(ref);
   l[6] = "\x01" + std::string(300, 'z');
   const std::string m = MensajeDeCarga(Escribir("eco.pmt", l));
   EXPECT_NE(m.find("y se encontró \"\\x01" + std::string(59, 'z') + "...\""), std::string::npos) << m;

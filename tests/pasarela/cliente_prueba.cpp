@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pasarela/codificacion.h"
 #include "pasarela/pasarela.h"
 
 namespace prueba {
@@ -31,20 +32,9 @@ Url LeerUrl(const std::string& url) {
   return u;
 }
 
+// The same rule as the gateway's value encoding.
 std::string Codificar(const std::string& texto) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string s;
-  for (unsigned char c : texto) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_') {
-      s.push_back(static_cast<char>(c));
-    } else {
-      s.push_back('%');
-      s.push_back(hex[c >> 4]);
-      s.push_back(hex[c & 15]);
-    }
-  }
-  return s;
+  return pasarela::CodificarValor(texto);
 }
 
 std::string PeticionCliente(const Url& u, const std::string& cuerpo) {

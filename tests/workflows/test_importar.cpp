@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "comun/archivos_prueba.h"
 #include "farm/ucarpetas.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
@@ -22,27 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Importar : public ::testing::Test {
+class Importar : public prueba::ConCarpetaTemporal {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("aurvend_importar_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Escribir(const std::string& nombre, const std::string& texto) {
-    const std::string a = (dir_ / nombre).string();
-    std::ofstream(a, std::ios::binary) << texto;
-    return a;
-  }
-  static std::string Leer(const std::string& archivo) {
-    std::ifstream f(archivo, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
+  Importar() : ConCarpetaTemporal("aurvend_importar_") {}
 };
 
 // The data records of a written series file (the lines after the names line), CR LF removed.
@@ -336,7 +319,7 @@ TEST_F(Importar, TablaDeExportacionesSCADA) {
       continue;
     }
     const TResumenImportacionSCADA r = ImportarSCADA(o);
-    const std::string texto = Leer(o.archivoSas);
+    const std::string texto = prueba::LeerTodo(o.archivoSas);
     EXPECT_NE(texto.find(std::string("\r\n") + c.primeraMuestra + "\r\n"), std::string::npos) << texto;
     EXPECT_EQ(Registros(texto), c.registros);
     EXPECT_EQ(r.muestras, static_cast<long long>(c.registros.size()));
@@ -365,7 +348,7 @@ TEST_F(Importar, UnaFallaNoTocaLaSerieAnterior) {
   o.archivoSas = Escribir("previa.sas", "contenido previo");
   o.columnas = kCols9;
   EXPECT_THROW(ImportarSCADA(o), Exception);
-  EXPECT_EQ(Leer(o.archivoSas), "contenido previo");
+  EXPECT_EQ(prueba::LeerTodo(o.archivoSas), "contenido previo");
 }
 
 TEST_F(Importar, PorOmisionEscribeLaSerieDelParque) {
@@ -464,7 +447,7 @@ TEST_F(Importar, LayoutReproduceElParqueDeReferencia) {
   EXPECT_EQ(ImportarLayout(o), o.archivoPmt);
 
   // The file equals the reference but for the model's database row (none for an imported farm).
-  std::string a = Leer(ref), b = Leer(o.archivoPmt);
+  std::string a = prueba::LeerTodo(ref), b = prueba::LeerTodo(o.archivoPmt);
   const auto linea3 = [](std::string& t) {
     size_t i = 0;
     for (int k = 0; k < 2; ++k)

@@ -11,6 +11,7 @@
 
 #include "app/ventana_prueba.h"
 #include "calibration/uparques_modelocombinado.h"
+#include "comun/pasarela_prueba.h"
 #include "db/uvesk.h"
 #include "farm/ucarpetas.h"
 #include "generador/generador_series.h"
@@ -23,41 +24,16 @@ using namespace ventana_prueba;
 
 namespace {
 
-TDBveskCon& Con() {
-  static std::unique_ptr<TDBveskCon> con = [] {
-    if (std::getenv("AURVEND_PASARELA") == nullptr)
-      throw std::runtime_error("AURVEND_PASARELA no está definida: ejecute con tools/con-pasarela.sh");
-    return ConexionPasarela();
-  }();
-  return *con;
-}
-
-void Exec(const std::string& sql) {
-  ASSERT_EQ(Con().exec(sql), 0) << sql << "\n" << Con().lastError;
-}
+using prueba::Con;
+using prueba::Exec;
 
 int Contar(const std::string& sql) {
   return Con().queryInt(sql, -1);
 }
 
-// Farm `nid` in centrales with `n` turbines of 2 MW 250 m apart eastwards, 200 m north of the station;
-// authorised power 20 MW, factor 0.97.
+// Farm `nid` with `n` turbines of 2 MW 250 m apart eastwards; authorised power 20 MW, factor 0.97.
 void CrearCentral(int nid, int n) {
-  const std::string c = std::to_string(nid);
-  Exec("INSERT INTO centrales (nid, centralgeneradora, potencia_autorizada_mw, meteo_utm_zona, "
-       "meteo_utm_huso, "
-       "meteo_utm_xe, meteo_utm_yn, meteo_cota, factor_smec_scada) VALUES (" +
-       c + ", 'Central " + c + "', 20, 'H', 21, 500000, 4000000, 120, 0.97)");
-  const int curva = Con().nextNid("curvas_aerogen");
-  Exec("INSERT INTO curvas_aerogen (nid, modelo, diametro, curva_v, curva_P) VALUES (" +
-       std::to_string(curva) +
-       ", 'T-2000', 80, '[13|3;4;5;6;7;8;9;10;11;12;13;14;25]', "
-       "'[13|0;0.05;0.15;0.3;0.5;0.75;1.05;1.4;1.7;1.9;2;2;2]')");
-  for (int i = 1; i <= n; ++i)
-    Exec("INSERT INTO molinos (nid, nid_curvaaero, nidcentral, nro, etha, zona_utm, xe, yn, huso_utm) VALUES "
-         "(" +
-         std::to_string(Con().nextNid("molinos")) + ", " + std::to_string(curva) + ", " + c + ", " +
-         std::to_string(i) + ", 1, 'H', " + std::to_string(500000 + 250 * i) + ", 4000200, 21)");
+  prueba::CrearCentral(nid, n, 250);
 }
 
 std::string Contenido(const std::string& archivo) {

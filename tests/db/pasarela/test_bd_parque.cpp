@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "comun/pasarela_prueba.h"
 #include "db/uparques_bd.h"
 #include "farm/ucarpetas.h"
 #include "num/uauxiliares.h"
@@ -13,18 +14,8 @@
 
 namespace {
 
-TDBveskCon& Con() {
-  static std::unique_ptr<TDBveskCon> con = [] {
-    if (std::getenv("AURVEND_PASARELA") == nullptr)
-      throw std::runtime_error("AURVEND_PASARELA no está definida: ejecute con tools/con-pasarela.sh");
-    return ConexionPasarela();
-  }();
-  return *con;
-}
-
-void Exec(const std::string& sql) {
-  ASSERT_EQ(Con().exec(sql), 0) << sql << "\n" << Con().lastError;
-}
+using prueba::Con;
+using prueba::Exec;
 
 int Contar(const std::string& sql) {
   const int n = Con().queryInt(sql, -1);
@@ -41,25 +32,9 @@ int FilasEtha(int nidModelo) {
                 std::to_string(nidModelo));
 }
 
-// Farm `nid` in centrales with `n` turbines 150 m apart eastwards of a station at (500000, 4000000),
-// the turbines 200 m north of it; one power curve.
+// Farm `nid` with `n` turbines 150 m apart eastwards.
 void CrearCentral(int nid, int n, double potencia = 20, const char* factor = "0.97") {
-  const std::string c = std::to_string(nid);
-  Exec("INSERT INTO centrales (nid, centralgeneradora, potencia_autorizada_mw, meteo_utm_zona, "
-       "meteo_utm_huso, "
-       "meteo_utm_xe, meteo_utm_yn, meteo_cota, factor_smec_scada) VALUES (" +
-       c + ", 'Central " + c + "', " + RealATextoGeneral(potencia) + ", 'H', 21, 500000, 4000000, 120, " +
-       factor + ")");
-  const int curva = Con().nextNid("curvas_aerogen");
-  Exec("INSERT INTO curvas_aerogen (nid, modelo, diametro, curva_v, curva_P) VALUES (" +
-       std::to_string(curva) +
-       ", 'T-2000', 80, '[13|3;4;5;6;7;8;9;10;11;12;13;14;25]', "
-       "'[13|0;0.05;0.15;0.3;0.5;0.75;1.05;1.4;1.7;1.9;2;2;2]')");
-  for (int i = 1; i <= n; ++i)
-    Exec("INSERT INTO molinos (nid, nid_curvaaero, nidcentral, nro, etha, zona_utm, xe, yn, huso_utm) VALUES "
-         "(" +
-         std::to_string(Con().nextNid("molinos")) + ", " + std::to_string(curva) + ", " + c + ", " +
-         std::to_string(i) + ", 1, 'H', " + std::to_string(500000 + 150 * i) + ", 4000200, 21)");
+  prueba::CrearCentral(nid, n, 150, potencia, factor);
 }
 
 std::unique_ptr<TParque_ModeloTeorico> Cargar(int nid) {
