@@ -72,9 +72,9 @@ int DbSubir(const cli::TArgs& args) {
     parque = TParque_ModeloTeorico::Create_LoadFromArchi(o.texto("pmt"));
     mt = parque.get();
   }
-  ActualizarMTenDB(*con, *mt);
+  const int filas = ActualizarMTenDB(*con, *mt);
   std::cout << "Modelo " << mt->nid_modelo << " de la central " << mt->nid_central
-            << " actualizado en la base de datos\n";
+            << " actualizado en la base de datos: " << filas << (filas == 1 ? " fila\n" : " filas\n");
   return 0;
 }
 
@@ -132,7 +132,8 @@ cli::TRegistroComando regImportar(
     "db importar",
     "  db importar --pmt ARCHIVO --nid N [--nombre TEXTO] [--factor-smec F] [--pasarela URL]\n"
     "                                    pone un modelo de parque (.pmt) en la base como central N\n"
-    "                                    (centrales, curvas_aerogen, molinos y su modelo teórico)",
+    "                                    (centrales, curvas_aerogen, molinos y su modelo teórico),\n"
+    "                                    todo o nada; F: factor SMEC/SCADA, mayor que 0 y hasta 2",
     &DbImportar);
 cli::TRegistroComando
     regBajar("db bajar",
@@ -143,7 +144,8 @@ cli::TRegistroComando
 cli::TRegistroComando
     regSubir("db subir",
              "  db subir --clp ARCHIVO | --pmt ARCHIVO [--pasarela URL]\n"
-             "                                    actualiza en la base el modelo teórico del archivo",
+             "                                    actualiza en la base el modelo teórico del archivo\n"
+             "                                    (todo o nada) e informa las filas escritas",
              &DbSubir);
 cli::TRegistroComando regSupercentral(
     "db supercentral",

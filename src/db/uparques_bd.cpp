@@ -1,15 +1,23 @@
 // The theoretical farm model's load from and write-back to the central database.
+//
+// Every write of several statements goes to the gateway as one batch (TLoteSQL), which it runs in one
+// transaction: a farm's new model (its row, one factor row per turbine and the parameters) and a
+// write-back are stored whole or not at all. A load also recognises what an interrupted write of an
+// older version left behind: a model row without its parameters or turbines without a factor row is
+// completed in one batch (with the values a first load stores); factor rows of turbines that the farm
+// does not have (a farm whose import was cut) make the load fail naming the farm.
 #include "db/uparques_bd.h"
 
+#include <functional>
+#include <map>
+#include <set>
+
+#include "db/usql.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "num/uconsola.h"
 
 namespace {
-
-std::string Real(double x) {
-  return RealATextoGeneral(x);
-}
 
 char PrimerCaracter(const std::string& s) {
   return s.empty() ? ' ' : s[0];
@@ -45,6 +53,12 @@ void EstacionDeFila(TParque_ModeloTeorico& m, TDataSetGenerico& fila) {
   m.meteo_cota = fila.FieldByName("meteo_cota").AsFloat(0);
 }
 
+// A model row whose parameters were never written (the rows of a first load or an import that was cut
+// between the row's INSERT and the write-back, by an older version that did not send them together).
+bool SinParametros(TDataSetGenerico& fila) {
+  return fila.FieldByName("n_sectores_dir").AsInteger(0) <= 0;
+}
+
 // A stored model's parameters from its modelo_teorico row.
 void ModeloDeFila(TParque_ModeloTeorico& m, TDataSetGenerico& rs) {
   m.nid_modelo = rs.FieldByName("nid").AsInteger(0);
@@ -63,21 +77,20 @@ void ModeloDeFila(TParque_ModeloTeorico& m, TDataSetGenerico& rs) {
   EstacionDeFila(m, rs);
 }
 
-void InsertarModelo(TDBveskCon& con, int nid_modelo, int nid_central) {
-  EjecutarBD(con, "INSERT INTO modelo_teorico (nid, central, dt_creacion, dt_actualizacion )  VALUES ( " +
-                      std::to_string(nid_modelo) + ", " + std::to_string(nid_central) + ", now(), now() )");
-}
-
 int ContarMolinos(TDBveskCon& con, int nid_central) {
   const std::string sql = "SELECT count(*) FROM molinos WHERE nidcentral=" + std::to_string(nid_central);
   auto rs =
       ConsultarBD(con, sql, "la cantidad de aerogeneradores de la central " + std::to_string(nid_central));
   const std::string v = rs->RecordCount() > 0 && rs->FieldCount() > 0 ? rs->RecordAt(0).GetValue(0) : "";
-  return v.empty() ? -1 : StrToInt(v);
+  if (v.empty())
+    throw Exception("No se pudo contar los aerogeneradores de la central " + std::to_string(nid_central) +
+                    ".");
+  return StrToInt(v);
 }
 
-// Appends the `n` turbines of a farm, in the order the database returns its rows.
-void AgregarMolinos(TDBveskCon& con, TParque_ModeloTeorico& m, int nid_central, int n) {
+// Appends the turbines of a farm, in the order the database returns its rows.
+void AgregarMolinos(TDBveskCon& con, TParque_ModeloTeorico& m, int nid_central) {
+  const int n = ContarMolinos(con, nid_central);
   if (n <= 0) return;
   const std::string sql = "SELECT * FROM molinos WHERE nidcentral=" + std::to_string(nid_central);
   auto rs = ConsultarBD(con, sql, "los aerogeneradores de la central " + std::to_string(nid_central));
@@ -91,31 +104,207 @@ void AgregarMolinos(TDBveskCon& con, TParque_ModeloTeorico& m, int nid_central, 
   }
 }
 
-// Etha rows, relative coordinates, defaults of a new model and normalisation (common to both loads).
-void CompletarCarga(TDBveskCon& con, TParque_ModeloTeorico& m, bool nuevo) {
-  m.n_molinos = int(m.molinos.size());
+std::string InsertarModelo(int nid_modelo, int nid_central) {
+  return "INSERT INTO modelo_teorico (nid, central, dt_creacion, dt_actualizacion )  VALUES ( " +
+         std::to_string(nid_modelo) + ", " + std::to_string(nid_central) + ", now(), now() )";
+}
+
+std::string InsertarEtha(int nid_modelo, int nid_molino) {
+  return "INSERT INTO modelo_teorico_etha_molinos ( nid_modelo, nid_molino, etha ) VALUES ( " +
+         std::to_string(nid_modelo) + ", " + std::to_string(nid_molino) + ", 1 )";
+}
+
+// A farm (or merged farm) as the loader sees it.
+struct TOrigenModelo {
+  int nid_central = 0;
+  std::string que; // "la central 5", "la supercentral 307": the farm named in messages
+  // Parameters and station of a model that has none yet (nid_modelo is set by the loader).
+  std::function<void(TParque_ModeloTeorico&)> parametrosIniciales;
+  // Appends the farm's turbines.
+  std::function<void(TParque_ModeloTeorico&)> agregarMolinos;
+};
+
+// The stored factor of each turbine of an existing model, in one read. Turbines without a row (or
+// with an empty factor) are listed in `sinFila` / `sinValor` and get the first load's factor 1; rows
+// of turbines the farm does not have make the load fail.
+void LeerEtha(TDBveskCon& con, TParque_ModeloTeorico& m, const TOrigenModelo& o, std::vector<int>& sinFila,
+              std::vector<int>& sinValor) {
   const std::string modelo = std::to_string(m.nid_modelo);
-  if (nuevo)
-    for (const TMolino& t : m.molinos)
-      EjecutarBD(con, "INSERT INTO modelo_teorico_etha_molinos ( nid_modelo, nid_molino, etha ) VALUES ( " +
-                          modelo + ", " + std::to_string(t.nid) + ", 1 )");
+  auto rs = ConsultarBD(
+      con, "SELECT nid_molino, etha FROM modelo_teorico_etha_molinos WHERE nid_modelo = " + modelo,
+      "los factores etha del modelo teórico " + modelo + " de " + o.que);
+  std::map<int, std::string> guardados;
+  for (int i = 0; i < rs->RecordCount(); ++i)
+    guardados[rs->RecordAt(i).GetValue(0).empty() ? 0 : StrToInt(rs->RecordAt(i).GetValue(0))] =
+        rs->RecordAt(i).GetValue(1);
+  std::set<int> propios;
   for (TMolino& t : m.molinos) {
-    const std::string sql = "SELECT etha FROM modelo_teorico_etha_molinos WHERE nid_modelo = " + modelo +
-                            " AND nid_molino = " + std::to_string(t.nid);
-    auto rs = ConsultarBD(con, sql, "el factor etha del aerogenerador " + std::to_string(t.nid));
-    const std::string v = rs->RecordCount() > 0 && rs->FieldCount() > 0 ? rs->RecordAt(0).GetValue(0) : "";
-    t.etha = v.empty() ? -1.0 : StrToReal(v);
+    propios.insert(t.nid);
+    auto it = guardados.find(t.nid);
+    if (it == guardados.end()) {
+      sinFila.push_back(t.nid);
+      t.etha = 1;
+    } else if (it->second.empty()) {
+      sinValor.push_back(t.nid);
+      t.etha = 1;
+    } else {
+      t.etha = StrToReal(it->second);
+    }
   }
-  for (TMolino& t : m.molinos) {
-    t.posicion.x = t.posicion.xe - m.meteo_utm_xe;
-    t.posicion.y = t.posicion.yn - m.meteo_utm_yn;
+  std::vector<int> ajenos;
+  for (const auto& [nid, valor] : guardados)
+    if (!propios.count(nid)) ajenos.push_back(nid);
+  if (!ajenos.empty())
+    throw Exception("El modelo teórico " + modelo + " de " + o.que + " tiene factor etha de " +
+                    std::to_string(ajenos.size()) + " aerogeneradores que no son suyos (el primero, " +
+                    std::to_string(ajenos[0]) + "); " + o.que + " tiene " + std::to_string(m.molinos.size()) +
+                    " en la tabla molinos. Sus aerogeneradores están incompletos (una importación "
+                    "interrumpida) o el modelo es de otra central: no se carga.");
+}
+
+// The statements of the write-back of `m` (the turbines' factors, then the model row). `cotaConocida`:
+// the model's station height is the stored one (a new model's, copied from centrales); otherwise a
+// height of 0 means none is known.
+void AgregarActualizacion(TLoteSQL& lote, const TParque_ModeloTeorico& m, bool cotaConocida) {
+  TEnFormatosDB formatos;
+  const std::string modelo = std::to_string(m.nid_modelo);
+  for (const TMolino& t : m.molinos)
+    lote.Agregar("UPDATE modelo_teorico_etha_molinos SET etha = " +
+                 RealSQL(t.etha, "etha del aerogenerador " + std::to_string(t.nid)) +
+                 " WHERE nid_modelo = " + modelo + " AND nid_molino = " + std::to_string(t.nid));
+  std::string sql = "UPDATE modelo_teorico SET n_sectores_dir= " + std::to_string(m.n_sectores_dir);
+  sql += ", alfa_terreno = " + RealSQL(m.alfa_terreno, "alfa_terreno");
+  sql += ", gamma_atmosfera = " + RealSQL(m.gamma_atmosfera, "gamma_atmosfera");
+  sql += ", fpv3pe = " + RealSQL(m.fpv3pe, "fpv3pe");
+  sql += ", factor_perdidas = " + RealSQL(m.factor_perdidas, "factor_perdidas");
+  sql += ", potencia_autorizada_mw =" + RealSQL(m.potencia_autorizada_mw, "potencia_autorizada_mw");
+  sql += ", potencia_nominal = " + RealSQL(m.potencia_nominal, "potencia_nominal");
+  sql += ", meteo_etha = " + TextoSQL(m.meteo_etha.ToStr());
+  // The station height is kept by the database only (a model read from a .pmt file has none, 0): the
+  // write-back of a model without one leaves the stored height as it is.
+  if (cotaConocida || m.meteo_cota != 0) sql += ", meteo_cota = " + RealSQL(m.meteo_cota, "meteo_cota");
+  sql += ", grilla_rotada_dx = " + RealSQL(m.grilla_rotada_dx, "grilla_rotada_dx");
+  sql += ", grilla_rotada_dy = " + RealSQL(m.grilla_rotada_dy, "grilla_rotada_dy");
+  sql += ", grilla_rotada_margen_dx = " + RealSQL(m.grilla_rotada_margen_dx, "grilla_rotada_margen_dx");
+  sql += ", meteo_utm_zona = " + TextoSQL(std::string(1, m.meteo_utm_zona));
+  sql += ", meteo_utm_huso = " + std::to_string(m.meteo_utm_huso);
+  sql += ", meteo_utm_xe = " + RealSQL(m.meteo_utm_xe, "meteo_utm_xe");
+  sql += ", meteo_utm_yn = " + RealSQL(m.meteo_utm_yn, "meteo_utm_yn");
+  sql += " WHERE nid = " + modelo;
+  lote.Agregar(std::move(sql));
+}
+
+// True when a model row of the farm is in the database now (after a write that failed: another load
+// may have created it meanwhile). A query that fails counts as no row.
+bool HayModelo(TDBveskCon& con, int nid_central) {
+  auto rs = con.query(ConsultaModelo(nid_central));
+  return rs && !rs->Eof();
+}
+
+// The load shared by farms and merged farms: the newest model row (created with the default
+// parameters on the first load), the turbines and their factors, relative coordinates, normalisation.
+// What the database lacks is written in one batch after the model has passed DatoImposible; when that
+// batch fails because another load wrote the model first, the model is read again (once).
+std::unique_ptr<TParque_ModeloTeorico> CargarModelo(TDBveskCon& con, const TOrigenModelo& o,
+                                                    const std::string& nombre) {
+  for (int intento = 1;; ++intento) {
+    auto m = std::make_unique<TParque_ModeloTeorico>();
+    m->curva_parque = nullptr;
+    m->nid_central = o.nid_central;
+    m->nombre = nombre;
+
+    auto rs = ConsultarBD(con, ConsultaModelo(o.nid_central), "el modelo teórico de " + o.que);
+    const bool nuevo = rs->Eof();
+    bool incompleto = false;
+    if (nuevo) {
+      o.parametrosIniciales(*m);
+      m->nid_modelo = con.nextNid("modelo_teorico");
+    } else {
+      ModeloDeFila(*m, *rs);
+      incompleto = SinParametros(*rs);
+      if (incompleto) o.parametrosIniciales(*m);
+    }
+    rs.reset();
+
+    o.agregarMolinos(*m);
+    m->n_molinos = int(m->molinos.size());
+
+    TLoteSQL lote;
+    std::vector<int> sinFila, sinValor;
+    if (nuevo) {
+      lote.Agregar(InsertarModelo(m->nid_modelo, m->nid_central));
+      for (TMolino& t : m->molinos) {
+        lote.Agregar(InsertarEtha(m->nid_modelo, t.nid));
+        t.etha = 1;
+      }
+    } else {
+      LeerEtha(con, *m, o, sinFila, sinValor);
+      for (int nid : sinFila)
+        lote.Agregar(InsertarEtha(m->nid_modelo, nid));
+      for (int nid : sinValor)
+        lote.Agregar("UPDATE modelo_teorico_etha_molinos SET etha = 1 WHERE nid_modelo = " +
+                     std::to_string(m->nid_modelo) + " AND nid_molino = " + std::to_string(nid));
+    }
+    for (TMolino& t : m->molinos) {
+      t.posicion.x = t.posicion.xe - m->meteo_utm_xe;
+      t.posicion.y = t.posicion.yn - m->meteo_utm_yn;
+    }
+    if (nuevo || incompleto) AgregarActualizacion(lote, *m, true);
+
+    m->Inicializar();
+    // What the .pmt reader would refuse is refused here, before the model is written, used or saved.
+    if (const std::string d = m->DatoImposible(); !d.empty())
+      throw Exception("El modelo de " + o.que + " en la base de datos tiene un dato imposible: " + d);
+
+    if (lote.Vacio()) return m;
+    if (lote.Ejecutar(con)) {
+      if (!nuevo) {
+        std::string que;
+        if (incompleto) que = "sus parámetros";
+        const size_t sinEtha = sinFila.size() + sinValor.size();
+        if (sinEtha > 0)
+          que += (que.empty() ? "" : " y ") + std::string("el factor etha de ") + std::to_string(sinEtha) +
+                 (sinEtha == 1 ? " aerogenerador" : " aerogeneradores");
+        Consola().Escribir("Aviso: al modelo teórico " + std::to_string(m->nid_modelo) + " de " + o.que +
+                           " le faltaban " + que +
+                           " (una escritura interrumpida); se completaron con los valores iniciales.\n");
+        Consola().Vaciar();
+      }
+      return m;
+    }
+    const std::string error = UltimoErrorEnUnaLinea(con);
+    if (intento == 1 && (!nuevo || HayModelo(con, o.nid_central))) continue;
+    throw Exception(std::string("No se pudo ") + (nuevo ? "crear" : "completar") + " el modelo teórico de " +
+                    o.que + " en la base de datos (no se escribió nada): " + error);
   }
-  if (nuevo) m.UpdateInDB(con);
-  m.Inicializar();
-  // What the .pmt reader would refuse is refused here, before the model is used or saved.
-  if (const std::string d = m.DatoImposible(); !d.empty())
-    throw Exception("El modelo de la central " + std::to_string(m.nid_central) +
-                    " en la base de datos tiene un dato imposible: " + d);
+}
+
+// The member list as "3 y 7", "20, 21 y 28".
+std::string ListaMiembros(const TDAofNInt& nids) {
+  std::string r;
+  for (size_t i = 0; i < nids.size(); ++i)
+    r += (i == 0 ? "" : i + 1 == nids.size() ? " y " : ", ") + std::to_string(nids[i]);
+  return r;
+}
+
+// Rows that make `nid` an ordinary farm: its row of centrales and its turbines.
+void FilasDeCentral(TDBveskCon& con, int nid, int& enCentrales, int& enMolinos) {
+  const std::string n = std::to_string(nid);
+  auto rs = ConsultarBD(con,
+                        "SELECT (SELECT count(*) FROM centrales WHERE nid = " + n +
+                            ") AS centrales, (SELECT count(*) FROM molinos WHERE nidcentral = " + n +
+                            ") AS molinos",
+                        "si la central " + n + " existe");
+  enCentrales = rs->Eof() ? 0 : rs->FieldByName("centrales").AsInteger(0);
+  enMolinos = rs->Eof() ? 0 : rs->FieldByName("molinos").AsInteger(0);
+}
+
+std::string QueTieneLaCentral(int enCentrales, int enMolinos) {
+  std::string r;
+  if (enCentrales > 0) r = "su fila en la tabla centrales";
+  if (enMolinos > 0)
+    r += (r.empty() ? "" : " y ") + std::to_string(enMolinos) + " aerogeneradores en la tabla molinos";
+  return r;
 }
 
 } // namespace
@@ -165,6 +354,64 @@ int NidSuperparque(int nid_meteo, const TDAofNInt& nids) {
   return nid;
 }
 
+bool EsNidDeSupercentral(int nid) {
+  if (nid < 101) return false; // at least two members
+  for (int resto = nid; resto > 0; resto /= 100)
+    if (resto % 100 == 0) return false;
+  return true;
+}
+
+void ComprobarQueEsSupercentral(TDBveskCon& conexion, int nid) {
+  const std::string n = std::to_string(nid);
+  if (!EsNidDeSupercentral(nid))
+    throw Exception("El NID " + n +
+                    " no es el de una supercentral (la unión de los NID de al menos dos centrales de 1 a "
+                    "99): no se borra su modelo.");
+  int enCentrales = 0, enMolinos = 0;
+  FilasDeCentral(conexion, nid, enCentrales, enMolinos);
+  if (enCentrales > 0 || enMolinos > 0)
+    throw Exception("La central " + n + " no es una supercentral: tiene " +
+                    QueTieneLaCentral(enCentrales, enMolinos) + ". No se borra su modelo.");
+}
+
+int EscribirModeloEnBD(TDBveskCon& conexion, const TParque_ModeloTeorico& m) {
+  TEnFormatosDB formatos;
+  const std::string modelo = std::to_string(m.nid_modelo);
+  const std::string central = std::to_string(m.nid_central);
+  if (m.nid_modelo <= 0)
+    throw Exception("El modelo de la central " + central + " no tiene número de modelo (nid_modelo = " +
+                    modelo + "): no es un modelo bajado de la base de datos. No se actualizó nada.");
+  auto fila = ConsultarBD(conexion, "SELECT central FROM modelo_teorico WHERE nid = " + modelo,
+                          "el modelo teórico " + modelo);
+  if (fila->Eof())
+    throw Exception("El modelo teórico " + modelo + " de la central " + central +
+                    " no está en la base de datos: no se actualizó nada.");
+  const int suCentral = fila->FieldByName("central").AsInteger(0);
+  if (suCentral != m.nid_central)
+    throw Exception("El modelo teórico " + modelo + " de la base de datos es de la central " +
+                    std::to_string(suCentral) + ", no de la central " + central + ": no se actualizó nada.");
+  auto filas =
+      ConsultarBD(conexion, "SELECT nid_molino FROM modelo_teorico_etha_molinos WHERE nid_modelo = " + modelo,
+                  "los factores etha del modelo teórico " + modelo);
+  std::set<int> conFila;
+  for (int i = 0; i < filas->RecordCount(); ++i)
+    if (!filas->RecordAt(i).GetValue(0).empty()) conFila.insert(StrToInt(filas->RecordAt(i).GetValue(0)));
+  for (const TMolino& t : m.molinos)
+    if (!conFila.count(t.nid))
+      throw Exception("El modelo teórico " + modelo + " de la central " + central +
+                      " no tiene en la base de datos el factor etha del aerogenerador " +
+                      std::to_string(t.nid) + " (no es uno de sus aerogeneradores): no se actualizó nada.");
+  TLoteSQL lote;
+  AgregarActualizacion(lote, m, false);
+  lote.EjecutarOFallar(conexion, "actualizar el modelo teórico " + modelo + " de la central " + central +
+                                     " (no se escribió nada)");
+  return 1 + int(m.molinos.size());
+}
+
+void AgregarActualizacionDelModelo(TLoteSQL& lote, const TParque_ModeloTeorico& m) {
+  AgregarActualizacion(lote, m, true);
+}
+
 TCurvaAerogen TCurvaAerogen::Create_FromDB(TDBveskCon& conexion, int nid) {
   TEnFormatosDB formatos;
   auto rs = ConsultarBD(conexion, "SELECT * FROM curvas_aerogen WHERE nid =" + std::to_string(nid),
@@ -198,118 +445,73 @@ TMolino TMolino::Create_FromDB(TDBveskCon& conexion, TDataSetGenerico& fila) {
 std::unique_ptr<TParque_ModeloTeorico> TParque_ModeloTeorico::Create_FromDB(TDBveskCon& conexion,
                                                                             TDataSetGenerico& fila_central) {
   TEnFormatosDB formatos;
-  auto m = std::make_unique<TParque_ModeloTeorico>();
-  m->curva_parque = nullptr;
-  m->nid_central = fila_central.FieldByName("nid").AsInteger(0);
-  m->nombre = fila_central.FieldByName("centralgeneradora").AsString();
-  const std::string central = std::to_string(m->nid_central);
-
-  auto rs =
-      ConsultarBD(conexion, ConsultaModelo(m->nid_central), "el modelo teórico de la central " + central);
-  const bool nuevo = rs->Eof();
-  if (nuevo) {
-    m->nid_modelo = conexion.nextNid("modelo_teorico");
-    ParametrosPorOmision(*m);
-    m->potencia_autorizada_mw = fila_central.FieldByName("potencia_autorizada_mw").AsFloat(0);
-    m->potencia_nominal = m->potencia_autorizada_mw;
-    GrillaPorOmision(*m);
-    EstacionDeFila(*m, fila_central);
-    InsertarModelo(conexion, m->nid_modelo, m->nid_central);
-  } else {
-    ModeloDeFila(*m, *rs);
-  }
-  rs.reset();
-
-  const int n = ContarMolinos(conexion, m->nid_central);
-  if (n < 0) throw Exception("No se pudo contar los aerogeneradores de la central " + central + ".");
-  m->molinos.reserve(size_t(n));
-  AgregarMolinos(conexion, *m, m->nid_central, n);
-  CompletarCarga(conexion, *m, nuevo);
-  return m;
+  TOrigenModelo o;
+  o.nid_central = fila_central.FieldByName("nid").AsInteger(0);
+  o.que = "la central " + std::to_string(o.nid_central);
+  const std::string nombre = fila_central.FieldByName("centralgeneradora").AsString();
+  o.parametrosIniciales = [&fila_central](TParque_ModeloTeorico& m) {
+    ParametrosPorOmision(m);
+    m.potencia_autorizada_mw = fila_central.FieldByName("potencia_autorizada_mw").AsFloat(0);
+    m.potencia_nominal = m.potencia_autorizada_mw;
+    GrillaPorOmision(m);
+    EstacionDeFila(m, fila_central);
+  };
+  o.agregarMolinos = [&conexion](TParque_ModeloTeorico& m) { AgregarMolinos(conexion, m, m.nid_central); };
+  return CargarModelo(conexion, o, nombre);
 }
 
 std::unique_ptr<TParque_ModeloTeorico>
 TParque_ModeloTeorico::Create_Superparque(TDBveskCon& conexion, int nid_meteo, const TDAofNInt& nids) {
   TEnFormatosDB formatos;
   const int compuesto = NidSuperparque(nid_meteo, nids);
-  auto m = std::make_unique<TParque_ModeloTeorico>();
-  m->curva_parque = nullptr;
-  m->nombre = "Superparque";
-  m->potencia_autorizada_mw = 0;
-  m->potencia_nominal = 0;
-  m->nid_central = compuesto;
+  const std::string c = std::to_string(compuesto);
+  // The composite nid must not be an ordinary farm's: its model and files would be taken for the
+  // merged farm's.
+  int enCentrales = 0, enMolinos = 0;
+  FilasDeCentral(conexion, compuesto, enCentrales, enMolinos);
+  if (enCentrales > 0 || enMolinos > 0)
+    throw Exception("Supercentral: el NID " + c + " (la unión de " + ListaMiembros(nids) +
+                    ") es el de una central que ya existe en la base de datos (" +
+                    QueTieneLaCentral(enCentrales, enMolinos) + "); no se crea la supercentral.");
 
-  auto rs = ConsultarBD(conexion, ConsultaModelo(compuesto),
-                        "el modelo teórico de la supercentral " + std::to_string(compuesto));
-  const bool nuevo = rs->Eof();
-  if (nuevo) {
-    // Every member's model row is read before the merged model's row is written.
-    for (size_t k = 0; k < nids.size(); ++k) {
-      const std::string miembro = std::to_string(nids[k]);
+  TOrigenModelo o;
+  o.nid_central = compuesto;
+  o.que = "la supercentral " + c;
+  o.parametrosIniciales = [&](TParque_ModeloTeorico& m) {
+    // Every member's model row is read before the merged model's rows are written.
+    m.potencia_autorizada_mw = 0;
+    m.potencia_nominal = 0;
+    ParametrosPorOmision(m);
+    for (int nid : nids) {
+      const std::string miembro = std::to_string(nid);
       auto fila = ConsultarBD(conexion, "SELECT * FROM modelo_teorico WHERE central = " + miembro,
                               "el modelo teórico de la central " + miembro);
       if (fila->Eof())
         throw Exception("Supercentral: la central " + miembro +
                         " no tiene modelo teórico en la base de datos; bájela primero.");
-      if (k == 0) {
-        m->nid_modelo = conexion.nextNid("modelo_teorico");
-        ParametrosPorOmision(*m);
+      if (SinParametros(*fila))
+        throw Exception("Supercentral: el modelo teórico de la central " + miembro +
+                        " está incompleto (sin parámetros); bájela primero, lo que lo completa.");
+      if (nid == nid_meteo) {
+        m.meteo_etha = MeteoEthaUnitaria();
+        EstacionDeFila(m, *fila);
+        GrillaPorOmision(m);
       }
-      if (nids[k] == nid_meteo) {
-        m->meteo_etha = MeteoEthaUnitaria();
-        EstacionDeFila(*m, *fila);
-        GrillaPorOmision(*m);
-      }
-      m->nombre += "_" + fila->FieldByName("central").AsString();
-      m->potencia_autorizada_mw += fila->FieldByName("potencia_autorizada_mw").AsFloat(0);
-      m->potencia_nominal += fila->FieldByName("potencia_nominal").AsFloat(0);
+      m.potencia_autorizada_mw += fila->FieldByName("potencia_autorizada_mw").AsFloat(0);
+      m.potencia_nominal += fila->FieldByName("potencia_nominal").AsFloat(0);
     }
-    InsertarModelo(conexion, m->nid_modelo, compuesto);
-  } else {
-    ModeloDeFila(*m, *rs);
-    // The same name as when the merged model was created (its members' nids).
-    m->nombre = "Superparque";
+  };
+  o.agregarMolinos = [&](TParque_ModeloTeorico& m) {
     for (int nid : nids)
-      m->nombre += "_" + std::to_string(nid);
-  }
-  rs.reset();
-
-  int total = 0;
-  for (int nid : nids) {
-    const int n = ContarMolinos(conexion, nid);
-    if (n < 0)
-      throw Exception("No se pudo contar los aerogeneradores de la central " + std::to_string(nid) + ".");
-    total += n;
-  }
-  m->molinos.reserve(size_t(total));
-  for (size_t k = 0; k < nids.size(); ++k)
-    AgregarMolinos(conexion, *m, nids[k], ContarMolinos(conexion, nids[k]));
-  CompletarCarga(conexion, *m, nuevo);
-  return m;
+      AgregarMolinos(conexion, m, nid);
+  };
+  // The name: "Superparque" and each member's nid (the members' model rows hold them as "central").
+  std::string nombre = "Superparque";
+  for (int nid : nids)
+    nombre += "_" + std::to_string(nid);
+  return CargarModelo(conexion, o, nombre);
 }
 
 void TParque_ModeloTeorico::UpdateInDB(TDBveskCon& conexion) const {
-  TEnFormatosDB formatos;
-  const std::string modelo = std::to_string(nid_modelo);
-  for (const TMolino& t : molinos)
-    EjecutarBD(conexion, "UPDATE modelo_teorico_etha_molinos SET etha = " + Real(t.etha) +
-                             " WHERE nid_modelo = " + modelo + " AND nid_molino = " + std::to_string(t.nid));
-  std::string sql = "UPDATE modelo_teorico SET n_sectores_dir= " + std::to_string(n_sectores_dir);
-  sql += ", alfa_terreno = " + Real(alfa_terreno);
-  sql += ", gamma_atmosfera = " + Real(gamma_atmosfera);
-  sql += ", fpv3pe = " + Real(fpv3pe);
-  sql += ", factor_perdidas = " + Real(factor_perdidas);
-  sql += ", potencia_autorizada_mw =" + Real(potencia_autorizada_mw);
-  sql += ", potencia_nominal = " + Real(potencia_nominal);
-  sql += ", meteo_etha = '" + meteo_etha.ToStr() + "'";
-  sql += ", meteo_cota = " + Real(meteo_cota);
-  sql += ", grilla_rotada_dx = " + Real(grilla_rotada_dx);
-  sql += ", grilla_rotada_dy = " + Real(grilla_rotada_dy);
-  sql += ", grilla_rotada_margen_dx = " + Real(grilla_rotada_margen_dx);
-  sql += ", meteo_utm_zona = '" + std::string(1, meteo_utm_zona) + "'";
-  sql += ", meteo_utm_huso = " + std::to_string(meteo_utm_huso);
-  sql += ", meteo_utm_xe = " + Real(meteo_utm_xe);
-  sql += ", meteo_utm_yn = " + Real(meteo_utm_yn);
-  sql += " WHERE nid = " + modelo;
-  EjecutarBD(conexion, sql);
+  EscribirModeloEnBD(conexion, *this);
 }

@@ -4,11 +4,27 @@
 // (TParque_ModeloTeorico::Create_FromDB, Create_Superparque, UpdateInDB, TMolino::Create_FromDB,
 // TCurvaAerogen::Create_FromDB), declared with the farm and defined here, so the farm model does not
 // depend on the database while every program that links aurvend_db can load farms from it.
+//
+// Integrity of the stored model (every write of several statements is one batch, db/usql.h):
+// - The first load sends the model row, one factor row per turbine (factor 1) and the default
+//   parameters as one batch, after the model has passed DatoImposible. When that batch fails because
+//   another load created the farm's model meanwhile (the schema allows one model row per farm), the
+//   model is read again and loaded as an existing one.
+// - A stored model without parameters (n_sectores_dir empty or 0) or turbines without a factor row,
+//   as an interrupted write of an older version left them, is completed in one batch with the first
+//   load's values, and a console line says so. Factor rows of turbines the farm does not have (an
+//   import that was cut, or another farm's model) make the load fail naming the farm.
+// - UpdateInDB (EscribirModeloEnBD) writes the factors and the parameters as one batch and raises when
+//   it cannot: gateway unreachable, model not in the database or of another farm, a turbine without a
+//   factor row. It never leaves part of the write behind.
 #include <memory>
 #include <string>
 
+#include "db/usql.h"
 #include "db/uvesk.h"
 #include "num/xmatdefs.h"
+
+class TParque_ModeloTeorico;
 
 // The result of `sql`; when the gateway gives none, raises "No se pudo leer " + que + " de la base de
 // datos (" + sql + "): " + the connection's lastError.
@@ -22,3 +38,17 @@ bool EjecutarBD(TDBveskCon& conexion, const std::string& sql);
 // written, when the list is empty or has more than 4 members, a member is outside 1 … 99 or repeated,
 // or `nid_meteo` is not among the members.
 int NidSuperparque(int nid_meteo, const TDAofNInt& nids);
+// True when `nid` can be a merged farm's: two to four members of 1 … 99 joined (no "00" pair).
+bool EsNidDeSupercentral(int nid);
+// Raises, naming the farm and what it has, unless `nid` can be a merged farm's and is no ordinary
+// farm (no row in centrales, no turbines in molinos).
+void ComprobarQueEsSupercentral(TDBveskCon& conexion, int nid);
+
+// The write-back of `m` (UpdateInDB): the turbines' factors and the model row in one batch. Returns the
+// rows written (the model row and one per turbine). Raises, with nothing written, when the model has no
+// row in the database (or it is another farm's), a turbine has no factor row, a value is not finite,
+// or the gateway fails.
+int EscribirModeloEnBD(TDBveskCon& conexion, const TParque_ModeloTeorico& m);
+// Appends the write-back's statements of `m` to `lote`, the station height included (a new model's
+// rows: the model row must be inserted before them in the same batch).
+void AgregarActualizacionDelModelo(TLoteSQL& lote, const TParque_ModeloTeorico& m);

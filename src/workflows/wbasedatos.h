@@ -5,7 +5,9 @@
 //
 // Every workflow takes the one gateway connection of its caller. A gateway query that fails ends the
 // workflow with a message naming what was being read and the gateway's last error; nothing is
-// written after such a failure. Console lines go to the standard output.
+// written after such a failure. Every write of several rows (import, a new model, write-back, deletion)
+// is one batch that the gateway runs whole or not at all (db/usql.h); a batch that fails raises with
+// the gateway's reason and leaves the database as it was. Console lines go to the standard output.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,8 +33,10 @@ struct TResultadoBajada {
 // in centrales raises "La central <nid> no existe en la tabla centrales."
 TResultadoBajada BajarParque(TDBveskCon& con, int nidCentral);
 
-// "Update MT in DB": UpdateInDB of the model.
-void ActualizarMTenDB(TDBveskCon& con, const TParque_ModeloTeorico& parque);
+// "Update MT in DB": UpdateInDB of the model; the rows written (the model row and one per turbine).
+// Raises, with nothing written, when the gateway fails or the model is not in the database (see
+// EscribirModeloEnBD in db/uparques_bd.h).
+int ActualizarMTenDB(TDBveskCon& con, const TParque_ModeloTeorico& parque);
 
 struct TResultadoSupercentral {
   std::unique_ptr<TParque_ModeloTeorico> parque;
@@ -43,7 +47,8 @@ struct TResultadoSupercentral {
 // "Crear supercentral": the merged model (rows created when missing; refused before anything is
 // written when the members do not fit), saved as its .pmt; then the calibrator from the merged farm's
 // ten-minute series with the S-curve percentages, saved as its .clp. Without that series the
-// calibrator is not built and a console line says so.
+// calibrator is not built and a console line says so. A composite nid that is an ordinary farm's (a row
+// in centrales or turbines in molinos) is refused before anything is written or saved.
 TResultadoSupercentral CrearSupercentral(TDBveskCon& con, int nidMeteo, const TDAofNInt& nids,
                                          int porcentajeInf, int porcentajeSup);
 
@@ -56,13 +61,17 @@ struct TResultadoBorrado {
 };
 
 // "Borrar supercentral": its newest model row, the confirmation ("ATENCIÓN!", "¿Está seguro que desea
-// borrar la supercentral: n ?"), then its model rows and that model's etha rows deleted.
+// borrar la supercentral: n ?"), then its model rows and that model's etha rows deleted in one batch.
+// Raises before the confirmation when n is an ordinary farm (ComprobarQueEsSupercentral), and when the
+// deletion fails (nothing deleted).
 TResultadoBorrado BorrarSupercentral(TDBveskCon& con, int nid, const TConfirmar& confirmar);
 
 // The SMEC/SCADA factor of the farm (0 when the field is empty). A query that fails or a farm that
-// is not in centrales raises a message naming the farm and the gateway's last error.
+// is not in centrales raises a message naming the farm and the gateway's last error; a stored factor
+// outside (0, 2] raises naming the farm and the stored value.
 double LeerFactorSMEC(TDBveskCon& con, int nidCentral);
-// The factor source of the restriction workflows reading it from the database.
+// The factor source of the restriction workflows reading it from the database: LeerFactorSMEC, and a
+// farm without a factor (empty field) raises naming the farm.
 TFuenteFactorSMEC FactorDeBD(TDBveskCon& con);
 
 struct TResultadoImportacion {
@@ -74,7 +83,8 @@ struct TResultadoImportacion {
 // Puts the farm model file into the database as farm `nid`: its centrales row (name `nombre`, or the
 // file's name when empty; factor NULL when not given), one curvas_aerogen row per distinct curve, one
 // molinos row per turbine and the model's rows with the file's parameters, identifiers from next_nid.
-// Refuses a nid that exists. When a statement fails, the rows already written are deleted and the
-// gateway's error is raised.
+// Refuses a nid that is not positive, a factor outside (0, 2], and a nid that has a row in centrales,
+// a model or turbines. Every row goes in one batch after the identifiers: when it fails, nothing was
+// written and the gateway's error is raised.
 TResultadoImportacion ImportarPMT(TDBveskCon& con, const std::string& archivoPMT, int nid,
                                   const std::string& nombre, std::optional<double> factorSMEC);
