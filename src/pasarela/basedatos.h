@@ -1,16 +1,23 @@
 #pragma once
-// The database behind the gateway: one SQL statement at a time, and next free identifiers.
+// The database behind the gateway: the SQL text of a request (one statement or a batch of several),
+// and next free identifiers.
 //
 // Invariants:
-// - Both engines (an SQLite file, PostgreSQL) get the same schema (esquema.sql, applied whole on
-//   opening, idempotent) and give the same answers: field names as the engine reports them,
-//   descriptor texts naming the column's declared type in PostgreSQL's words ("integer",
+// - Both engines (an SQLite file, PostgreSQL) get the same schema (esquema.sql, applied whole,
+//   idempotent; a farm has at most one model row) and give the same answers: field names as the engine
+//   reports them, descriptor texts naming the column's declared type in PostgreSQL's words ("integer",
 //   "double precision", "text", "timestamp", "bigint" …), integers in decimal, reals by TextoReal,
 //   timestamps by TextoInstante, NULL as none.
-// - Every request runs one statement in its own transaction. A text with a second statement is
-//   refused before anything runs; a statement that leaves a transaction open (BEGIN) is undone and
-//   refused, so no request ever sees another one's unfinished work.
-// - now() is the same instant for the whole statement, in UTC, with microseconds, and later than any
+// - Every request is one transaction, all or nothing. A text holding several statements (a batch,
+//   separated by ";") runs them in order inside one transaction; when any of them fails the whole
+//   batch is undone and the request answers the error. Transaction control inside the text (BEGIN,
+//   COMMIT, ROLLBACK, SAVEPOINT, RELEASE, END, ABORT …) is refused before anything runs, and a
+//   statement that would still leave a transaction open is undone and refused, so no request ever
+//   sees another one's unfinished work.
+// - The answer of a batch is the result of its last statement (its rows, or none); `afectadas` is
+//   the sum of the rows changed by the statements of the batch that return no columns.
+// - now() is the same instant for the whole request (a batch included), in UTC, with microseconds, and later
+// than any
 //   instant this gateway handed out before.
 // - SiguienteNid is atomic across threads and processes: the counter row of the table (in
 //   contadores_nid) is read and raised inside one write transaction, and the new identifier is
@@ -20,6 +27,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "pasarela/codificacion.h"
 
@@ -32,7 +42,9 @@ struct ErrorBaseDeDatos : std::runtime_error {
 class BaseDeDatos {
 public:
   virtual ~BaseDeDatos() = default;
+  // Runs the statement or batch of a request as one transaction (see the invariants).
   virtual Resultado Ejecutar(const std::string& sql) = 0;
+  // The next free identifier of `tabla`, in its own transaction.
   virtual long long SiguienteNid(const std::string& tabla) = 0;
   // "SQLite <file>" or "PostgreSQL <host:port/dbname>", for the start-up line.
   virtual std::string Descripcion() const = 0;
@@ -55,8 +67,32 @@ std::string NombreTablaValido(const std::string& tabla);
 // True when the text after a statement holds only blanks, semicolons and comments.
 bool SoloRelleno(std::string_view cola);
 
-inline constexpr const char* MENSAJE_VARIAS_SENTENCIAS =
-    "La pasarela ejecuta una sola sentencia SQL por solicitud; se recibieron varias y no se ejecutó ninguna.";
+// The statements of a batch in PostgreSQL's lexical rules: the text is cut at each ";" outside
+// quoted texts ('…', E'…', "…", $tag$…$tag$) and comments (-- …, nested /* … */); pieces holding only
+// blanks and comments are dropped. A lexical mistake here cannot run two statements as one: each
+// piece is sent by itself through a protocol that refuses a piece holding several.
+std::vector<std::string> PartirSentencias(std::string_view sql);
+// The first word of a statement in lower case, after blanks, comments and opening parentheses
+// ("select", "with", "begin" …); empty when there is none.
+std::string PrimeraPalabra(std::string_view sentencia);
+// True for the first words of transaction control (begin, start, commit, end, rollback, abort,
+// savepoint, release).
+bool EsControlDeTransaccion(const std::string& primera_palabra);
+
+// The farms holding more than one model row, as (farm nid, number of models).
+using ModelosRepetidos = std::vector<std::pair<long long, long long>>;
+// Why a database with repeated models cannot take the schema, and how to repair it.
+std::string MensajeModelosRepetidos(const ModelosRepetidos& repetidos);
+// The query that finds them.
+inline constexpr const char* CONSULTA_MODELOS_REPETIDOS =
+    "SELECT central, count(*) FROM modelo_teorico GROUP BY central HAVING count(*) > 1 ORDER BY central";
+
+inline constexpr const char* MENSAJE_TRANSACCION =
+    "La pasarela no admite control de transacciones (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE): cada "
+    "solicitud ya es una transacción completa. No se ejecutó nada.";
+inline constexpr const char* MENSAJE_SIN_SEPARAR =
+    "El texto tiene varias sentencias que la pasarela no supo separar (revise las comillas y los "
+    "comentarios). No se ejecutó nada.";
 inline constexpr const char* MENSAJE_TRANSACCION_ABIERTA =
     "Cada solicitud es su propia transacción: la sentencia dejó una transacción abierta, que se deshizo.";
 

@@ -89,6 +89,19 @@ void Comprobar(PGconn* pg, const ResultadoPg& r) {
   if (!r.Correcto()) throw ErrorBaseDeDatos(r.Mensaje(pg));
 }
 
+// Farms with several model rows in a database made before a farm could have only one.
+ModelosRepetidos BuscarModelosRepetidos(PGconn* pg) {
+  ModelosRepetidos v;
+  ResultadoPg hay(PQexec(pg, "SELECT to_regclass('modelo_teorico') IS NOT NULL"));
+  Comprobar(pg, hay);
+  if (PQntuples(hay.get()) == 0 || std::string(PQgetvalue(hay.get(), 0, 0)) != "t") return v;
+  ResultadoPg r(PQexec(pg, CONSULTA_MODELOS_REPETIDOS));
+  Comprobar(pg, r);
+  for (int f = 0; f < PQntuples(r.get()); ++f)
+    v.emplace_back(std::stoll(PQgetvalue(r.get(), f, 0)), std::stoll(PQgetvalue(r.get(), f, 1)));
+  return v;
+}
+
 class BasePostgres final : public BaseDeDatos {
 public:
   BasePostgres(std::string conninfo, int conexiones)
@@ -99,9 +112,16 @@ public:
     try {
       Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "BEGIN")));
       Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "SELECT pg_advisory_xact_lock(6150831)")));
+      const ModelosRepetidos repetidos = BuscarModelosRepetidos(c->pg);
+      if (!repetidos.empty()) {
+        PQclear(PQexec(c->pg, "ROLLBACK"));
+        throw ErrorBaseDeDatos("No puedo usar la base de datos " + descripcion_ + ": " +
+                               MensajeModelosRepetidos(repetidos));
+      }
       Comprobar(c->pg, ResultadoPg(PQexec(c->pg, EsquemaSql())));
       Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "COMMIT")));
     } catch (const ErrorBaseDeDatos& e) {
+      if (PQtransactionStatus(c->pg) == PQTRANS_IDLE) throw;
       PQclear(PQexec(c->pg, "ROLLBACK"));
       throw ErrorBaseDeDatos("No pude crear el esquema en " + descripcion_ + ": " + e.what());
     }
@@ -110,41 +130,32 @@ public:
   std::string Descripcion() const override { return descripcion_; }
 
   Resultado Ejecutar(const std::string& sql) override {
-    auto c = Tomar();
-    // The extended protocol runs exactly one statement; a text with several is refused whole.
-    ResultadoPg res(PQexecParams(c->pg, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-    if (!res.Correcto()) {
-      const char* primario = PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY);
-      const bool varias =
-          primario != nullptr &&
-          std::string(primario) == "cannot insert multiple commands into a prepared statement";
-      std::string m = varias ? std::string(MENSAJE_VARIAS_SENTENCIAS) : res.Mensaje(c->pg);
-      Revisar(c);
-      throw ErrorBaseDeDatos(m);
-    }
-    if (PQtransactionStatus(c->pg) != PQTRANS_IDLE) {
-      PQclear(PQexec(c->pg, "ROLLBACK"));
-      throw ErrorBaseDeDatos(MENSAJE_TRANSACCION_ABIERTA);
-    }
+    // Every statement is looked at before any runs.
+    const std::vector<std::string> sentencias = PartirSentencias(sql);
+    for (const auto& s : sentencias)
+      if (EsControlDeTransaccion(PrimeraPalabra(s))) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION);
     Resultado r;
-    const int n = PQnfields(res.get()), filas = PQntuples(res.get());
-    for (int i = 0; i < n; ++i) {
-      r.nombres.emplace_back(PQfname(res.get(), i));
-      r.tipos.push_back(NombreTipo(PQftype(res.get(), i)));
-    }
-    r.valores.reserve(static_cast<size_t>(n) * static_cast<size_t>(filas));
-    for (int f = 0; f < filas; ++f)
-      for (int i = 0; i < n; ++i) {
-        if (PQgetisnull(res.get(), f, i))
-          r.valores.emplace_back(std::nullopt);
-        else
-          r.valores.emplace_back(
-              std::string(PQgetvalue(res.get(), f, i), static_cast<size_t>(PQgetlength(res.get(), f, i))));
+    if (sentencias.empty()) return r;
+    auto c = Tomar();
+    long long afectadas = 0;
+    bool hubo_afectadas = false;
+    try {
+      Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "BEGIN")));
+      for (const auto& s : sentencias) {
+        r = Correr(c->pg, s);
+        if (r.nombres.empty() && r.afectadas >= 0) {
+          afectadas += r.afectadas;
+          hubo_afectadas = true;
+        }
       }
-    if (n == 0) {
-      const char* t = PQcmdTuples(res.get());
-      if (t != nullptr && *t != '\0') r.afectadas = std::stoll(t);
+      if (PQtransactionStatus(c->pg) != PQTRANS_INTRANS) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION_ABIERTA);
+      Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "COMMIT")));
+    } catch (...) {
+      if (PQtransactionStatus(c->pg) != PQTRANS_IDLE) PQclear(PQexec(c->pg, "ROLLBACK"));
+      Revisar(c);
+      throw;
     }
+    if (r.nombres.empty() && hubo_afectadas) r.afectadas = afectadas;
     return r;
   }
 
@@ -183,6 +194,39 @@ public:
 
 private:
   using Prestamo = PoolConexiones<ConexionPg>::Prestamo;
+
+  // Runs one statement of a request (the extended protocol refuses a text holding several); its
+  // result columns and rows.
+  static Resultado Correr(PGconn* pg, const std::string& sql) {
+    ResultadoPg res(PQexecParams(pg, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    if (!res.Correcto()) {
+      const char* primario = PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY);
+      const bool varias =
+          primario != nullptr &&
+          std::string(primario) == "cannot insert multiple commands into a prepared statement";
+      throw ErrorBaseDeDatos(varias ? std::string(MENSAJE_SIN_SEPARAR) : res.Mensaje(pg));
+    }
+    Resultado r;
+    const int n = PQnfields(res.get()), filas = PQntuples(res.get());
+    for (int i = 0; i < n; ++i) {
+      r.nombres.emplace_back(PQfname(res.get(), i));
+      r.tipos.push_back(NombreTipo(PQftype(res.get(), i)));
+    }
+    r.valores.reserve(static_cast<size_t>(n) * static_cast<size_t>(filas));
+    for (int f = 0; f < filas; ++f)
+      for (int i = 0; i < n; ++i) {
+        if (PQgetisnull(res.get(), f, i))
+          r.valores.emplace_back(std::nullopt);
+        else
+          r.valores.emplace_back(
+              std::string(PQgetvalue(res.get(), f, i), static_cast<size_t>(PQgetlength(res.get(), f, i))));
+      }
+    if (n == 0) {
+      const char* t = PQcmdTuples(res.get());
+      if (t != nullptr && *t != '\0') r.afectadas = std::stoll(t);
+    }
+    return r;
+  }
 
   // A connection from the pool, reconnected first when the server dropped it.
   Prestamo Tomar() {

@@ -16,7 +16,9 @@ constexpr int ESPERA_BLOQUEO_MS = 15000;
 
 struct ConexionSqlite {
   sqlite3* db = nullptr;
-  long long instante = 0; // now() of the statement being run
+  long long instante = 0; // now() of the request being run
+  bool relajada = false;  // the gateway's own statements: the authorizer lets everything through
+  std::string negado;     // why the authorizer refused the statement being prepared
   ~ConexionSqlite() {
     if (db != nullptr) sqlite3_close_v2(db);
   }
@@ -30,8 +32,35 @@ void FuncionNow(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-// Runs statements without results (settings, schema, transaction control).
-void EjecutarSinResultado(sqlite3* db, const char* sql) {
+// The authorizer: the client's statements may not control transactions.
+int Autorizar(void* datos, int accion, const char*, const char*, const char*, const char*) {
+  auto* c = static_cast<ConexionSqlite*>(datos);
+  if (c->relajada) return SQLITE_OK;
+  if (accion == SQLITE_TRANSACTION || accion == SQLITE_SAVEPOINT) {
+    c->negado = MENSAJE_TRANSACCION;
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
+}
+
+// The gateway's own statements (schema, settings, transaction control, next_nid) run past the
+// client's rules while one of these lives.
+class Relajada {
+public:
+  explicit Relajada(ConexionSqlite& c) : c_(c), antes_(c.relajada) { c_.relajada = true; }
+  ~Relajada() { c_.relajada = antes_; }
+  Relajada(const Relajada&) = delete;
+  Relajada& operator=(const Relajada&) = delete;
+
+private:
+  ConexionSqlite& c_;
+  bool antes_;
+};
+
+// Runs the gateway's own statements without results (settings, schema, transaction control).
+void EjecutarSinResultado(ConexionSqlite& c, const char* sql) {
+  Relajada relajada(c);
+  sqlite3* db = c.db;
   char* error = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     std::string m = error != nullptr ? error : sqlite3_errmsg(db);
@@ -42,10 +71,15 @@ void EjecutarSinResultado(sqlite3* db, const char* sql) {
 
 class Sentencia {
 public:
-  Sentencia(sqlite3* db, std::string_view sql, const char** cola = nullptr) : db_(db) {
+  // `negado`: the authorizer's reason when it refused the statement (replaces the engine's message).
+  Sentencia(sqlite3* db, std::string_view sql, const char** cola = nullptr,
+            const std::string* negado = nullptr)
+      : db_(db) {
     const char* c = nullptr;
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, &c) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, &c) != SQLITE_OK) {
+      if (negado != nullptr && !negado->empty()) throw ErrorBaseDeDatos(*negado);
       throw ErrorBaseDeDatos(sqlite3_errmsg(db));
+    }
     if (cola != nullptr) *cola = c;
   }
   ~Sentencia() { sqlite3_finalize(st_); }
@@ -103,14 +137,23 @@ public:
       : archivo_(std::move(archivo)), pool_(conexiones, [this] { return Conectar(); }) {
     // The schema goes in whole or not at all.
     auto c = pool_.Tomar();
-    EjecutarSinResultado(c->db, "PRAGMA journal_mode=WAL");
+    EjecutarSinResultado(*c, "PRAGMA journal_mode=WAL");
+    std::string fallo;
     try {
-      EjecutarSinResultado(c->db, "BEGIN IMMEDIATE");
-      EjecutarSinResultado(c->db, EsquemaSql());
-      EjecutarSinResultado(c->db, "COMMIT");
+      EjecutarSinResultado(*c, "BEGIN IMMEDIATE");
+      const ModelosRepetidos repetidos = BuscarModelosRepetidos(*c);
+      if (repetidos.empty()) {
+        EjecutarSinResultado(*c, EsquemaSql());
+        EjecutarSinResultado(*c, "COMMIT");
+      } else {
+        fallo = "No puedo usar la base de datos " + archivo_ + ": " + MensajeModelosRepetidos(repetidos);
+      }
     } catch (const ErrorBaseDeDatos& e) {
-      sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw ErrorBaseDeDatos("No pude crear el esquema en " + archivo_ + ": " + e.what());
+      fallo = "No pude crear el esquema en " + archivo_ + ": " + e.what();
+    }
+    if (!fallo.empty()) {
+      DeshacerSiAbierta(*c);
+      throw ErrorBaseDeDatos(fallo);
     }
   }
 
@@ -118,68 +161,43 @@ public:
 
   Resultado Ejecutar(const std::string& sql) override {
     auto c = pool_.Tomar();
-    const char* cola = nullptr;
-    Sentencia st(c->db, sql, &cola);
+    // Every statement of the text is prepared before any runs: one that is refused, or does not
+    // compile, leaves nothing done.
+    std::vector<std::unique_ptr<Sentencia>> sentencias = PrepararTodas(*c, sql);
     Resultado r;
-    if (st.get() == nullptr) return r; // only blanks or comments
-    if (!SoloRelleno(std::string_view(cola, static_cast<size_t>(sql.data() + sql.size() - cola))))
-      throw ErrorBaseDeDatos(MENSAJE_VARIAS_SENTENCIAS);
-    const int n = sqlite3_column_count(st.get());
-    std::vector<int> claseVista(static_cast<size_t>(n), SQLITE_NULL);
-    for (int i = 0; i < n; ++i) {
-      const char* nombre = sqlite3_column_name(st.get(), i);
-      r.nombres.emplace_back(nombre != nullptr ? nombre : "");
-      const char* tipo = sqlite3_column_decltype(st.get(), i);
-      r.tipos.emplace_back(tipo != nullptr ? Minusculas(tipo) : "");
-    }
+    if (sentencias.empty()) return r; // only blanks or comments
+    const bool lote = sentencias.size() > 1;
     c->instante = InstanteUnico();
+    long long afectadas = 0;
+    bool hubo_afectadas = false;
     try {
-      while (st.Paso()) {
-        for (int i = 0; i < n; ++i) {
-          const int clase = sqlite3_column_type(st.get(), i);
-          if (claseVista[static_cast<size_t>(i)] == SQLITE_NULL) claseVista[static_cast<size_t>(i)] = clase;
-          switch (clase) {
-          case SQLITE_NULL:
-            r.valores.emplace_back(std::nullopt);
-            break;
-          case SQLITE_INTEGER:
-            r.valores.emplace_back(std::to_string(sqlite3_column_int64(st.get(), i)));
-            break;
-          case SQLITE_FLOAT:
-            r.valores.emplace_back(TextoReal(sqlite3_column_double(st.get(), i)));
-            break;
-          case SQLITE_BLOB: {
-            const void* p = sqlite3_column_blob(st.get(), i);
-            r.valores.emplace_back(TextoBlob(p, sqlite3_column_bytes(st.get(), i)));
-            break;
-          }
-          default: {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
-            r.valores.emplace_back(
-                std::string(t != nullptr ? t : "", static_cast<size_t>(sqlite3_column_bytes(st.get(), i))));
-          }
-          }
+      // A single statement is atomic by itself; a batch gets one write transaction.
+      if (lote) EjecutarSinResultado(*c, "BEGIN IMMEDIATE");
+      for (auto& st : sentencias) {
+        r = Correr(*c, *st);
+        if (r.nombres.empty()) {
+          afectadas += sqlite3_changes64(c->db);
+          hubo_afectadas = true;
         }
       }
+      if (lote) EjecutarSinResultado(*c, "COMMIT");
     } catch (...) {
       c->instante = 0;
-      DeshacerSiAbierta(c->db);
+      DeshacerSiAbierta(*c);
       throw;
     }
     c->instante = 0;
-    for (int i = 0; i < n; ++i)
-      if (r.tipos[static_cast<size_t>(i)].empty())
-        r.tipos[static_cast<size_t>(i)] = TipoDeValor(claseVista[static_cast<size_t>(i)]);
-    if (n == 0) r.afectadas = sqlite3_changes64(c->db);
-    if (DeshacerSiAbierta(c->db)) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION_ABIERTA);
+    if (DeshacerSiAbierta(*c)) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION_ABIERTA);
+    if (r.nombres.empty() && hubo_afectadas) r.afectadas = afectadas;
     return r;
   }
 
   long long SiguienteNid(const std::string& tabla) override {
     const std::string t = NombreTablaValido(tabla);
     auto c = pool_.Tomar();
+    Relajada relajada(*c);
     try {
-      EjecutarSinResultado(c->db, "BEGIN IMMEDIATE");
+      EjecutarSinResultado(*c, "BEGIN IMMEDIATE");
       long long ultimo = 0, maximo = 0;
       {
         Sentencia st(c->db, "SELECT ultimo FROM contadores_nid WHERE tabla = ?1");
@@ -198,15 +216,91 @@ public:
         sqlite3_bind_int64(st.get(), 2, nid);
         st.Paso();
       }
-      EjecutarSinResultado(c->db, "COMMIT");
+      EjecutarSinResultado(*c, "COMMIT");
       return nid;
     } catch (...) {
-      DeshacerSiAbierta(c->db);
+      DeshacerSiAbierta(*c);
       throw;
     }
   }
 
 private:
+  // Farms with several model rows in a database made before a farm could have only one.
+  static ModelosRepetidos BuscarModelosRepetidos(ConexionSqlite& c) {
+    Relajada relajada(c);
+    ModelosRepetidos v;
+    {
+      Sentencia hay(c.db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'modelo_teorico'");
+      if (!hay.Paso()) return v;
+    }
+    Sentencia st(c.db, CONSULTA_MODELOS_REPETIDOS);
+    while (st.Paso())
+      v.emplace_back(sqlite3_column_int64(st.get(), 0), sqlite3_column_int64(st.get(), 1));
+    return v;
+  }
+
+  // The statements of a request's text, in order, compiled under the client's rules.
+  static std::vector<std::unique_ptr<Sentencia>> PrepararTodas(ConexionSqlite& c, const std::string& sql) {
+    std::vector<std::unique_ptr<Sentencia>> v;
+    const char* resto = sql.data();
+    const char* const fin = sql.data() + sql.size();
+    while (resto < fin) {
+      const char* cola = nullptr;
+      c.negado.clear();
+      auto st = std::make_unique<Sentencia>(c.db, std::string_view(resto, static_cast<size_t>(fin - resto)),
+                                            &cola, &c.negado);
+      if (cola == nullptr || cola <= resto) break;
+      resto = cola;
+      if (st->get() != nullptr) v.push_back(std::move(st));
+    }
+    return v;
+  }
+
+  // Steps one prepared statement to its end; its result columns and rows.
+  static Resultado Correr(ConexionSqlite& c, Sentencia& st) {
+    Resultado r;
+    const int n = sqlite3_column_count(st.get());
+    std::vector<int> claseVista(static_cast<size_t>(n), SQLITE_NULL);
+    for (int i = 0; i < n; ++i) {
+      const char* nombre = sqlite3_column_name(st.get(), i);
+      r.nombres.emplace_back(nombre != nullptr ? nombre : "");
+      const char* tipo = sqlite3_column_decltype(st.get(), i);
+      r.tipos.emplace_back(tipo != nullptr ? Minusculas(tipo) : "");
+    }
+    (void)c;
+    while (st.Paso()) {
+      for (int i = 0; i < n; ++i) {
+        const int clase = sqlite3_column_type(st.get(), i);
+        if (claseVista[static_cast<size_t>(i)] == SQLITE_NULL) claseVista[static_cast<size_t>(i)] = clase;
+        switch (clase) {
+        case SQLITE_NULL:
+          r.valores.emplace_back(std::nullopt);
+          break;
+        case SQLITE_INTEGER:
+          r.valores.emplace_back(std::to_string(sqlite3_column_int64(st.get(), i)));
+          break;
+        case SQLITE_FLOAT:
+          r.valores.emplace_back(TextoReal(sqlite3_column_double(st.get(), i)));
+          break;
+        case SQLITE_BLOB: {
+          const void* p = sqlite3_column_blob(st.get(), i);
+          r.valores.emplace_back(TextoBlob(p, sqlite3_column_bytes(st.get(), i)));
+          break;
+        }
+        default: {
+          const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
+          r.valores.emplace_back(
+              std::string(t != nullptr ? t : "", static_cast<size_t>(sqlite3_column_bytes(st.get(), i))));
+        }
+        }
+      }
+    }
+    for (int i = 0; i < n; ++i)
+      if (r.tipos[static_cast<size_t>(i)].empty())
+        r.tipos[static_cast<size_t>(i)] = TipoDeValor(claseVista[static_cast<size_t>(i)]);
+    return r;
+  }
+
   std::unique_ptr<ConexionSqlite> Conectar() {
     auto c = std::make_unique<ConexionSqlite>();
     const int rc = sqlite3_open_v2(archivo_.c_str(), &c->db,
@@ -216,17 +310,19 @@ private:
       throw ErrorBaseDeDatos("No puedo abrir la base de datos SQLite " + archivo_ + ": " + m);
     }
     sqlite3_busy_timeout(c->db, ESPERA_BLOQUEO_MS);
+    sqlite3_set_authorizer(c->db, Autorizar, c.get());
     sqlite3_create_function_v2(c->db, "now", 0, SQLITE_UTF8, c.get(), FuncionNow, nullptr, nullptr, nullptr);
     // In WAL mode NORMAL keeps the file consistent after any crash; only the last commits may be
     // lost on a power failure.
-    EjecutarSinResultado(c->db, "PRAGMA synchronous=NORMAL");
+    EjecutarSinResultado(*c, "PRAGMA synchronous=NORMAL");
     return c;
   }
 
   // Rolls back a transaction the connection is still in; true when there was one.
-  static bool DeshacerSiAbierta(sqlite3* db) {
-    if (sqlite3_get_autocommit(db) != 0) return false;
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  static bool DeshacerSiAbierta(ConexionSqlite& c) {
+    if (sqlite3_get_autocommit(c.db) != 0) return false;
+    Relajada relajada(c);
+    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
     return true;
   }
 

@@ -61,6 +61,8 @@ CREATE TABLE IF NOT EXISTS modelo_teorico (
   meteo_cota double precision
 );
 CREATE INDEX IF NOT EXISTS modelo_teorico_central ON modelo_teorico (central, dt_creacion);
+-- A farm has at most one model: two first loads of one farm at the same time cannot both create one.
+CREATE UNIQUE INDEX IF NOT EXISTS modelo_teorico_una_por_central ON modelo_teorico (central);
 
 -- One factor per turbine and model.
 CREATE TABLE IF NOT EXISTS modelo_teorico_etha_molinos (

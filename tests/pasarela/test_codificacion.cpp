@@ -149,6 +149,40 @@ TEST(CodificacionPasarela, RellenoTrasUnaSentenciaYNombresDeTabla) {
     EXPECT_THROW(NombreTablaValido(malo), ErrorBaseDeDatos) << malo;
 }
 
+// A batch is cut only at the semicolons that end statements, in PostgreSQL's lexical rules.
+TEST(CodificacionPasarela, SentenciasDeUnLoteYSuPrimeraPalabra) {
+  struct Caso {
+    const char* sql;
+    std::vector<std::string> partes;
+    std::vector<std::string> palabras;
+  } casos[] = {
+      {"SELECT 1", {"SELECT 1"}, {"select"}},
+      {" ; -- nada\n ;", {}, {}},
+      {"INSERT INTO t VALUES ('a;b', \"c;d\"); update t SET x = 1;",
+       {"INSERT INTO t VALUES ('a;b', \"c;d\")", " update t SET x = 1"},
+       {"insert", "update"}},
+      {"SELECT 'it''s;'; DELETE FROM t", {"SELECT 'it''s;'", " DELETE FROM t"}, {"select", "delete"}},
+      {"SELECT E'\\';' ; COMMIT", {"SELECT E'\\';' ", " COMMIT"}, {"select", "commit"}},
+      {"SELECT $$;$$, $x$ $$; $x$; BEGIN", {"SELECT $$;$$, $x$ $$; $x$", " BEGIN"}, {"select", "begin"}},
+      {"SELECT $1; SELECT a$b; x", {"SELECT $1", " SELECT a$b", " x"}, {"select", "select", "x"}},
+      {"/* a; /* b; */ c; */ (SELECT 1); -- ; \n savepoint s",
+       {"/* a; /* b; */ c; */ (SELECT 1)", " -- ; \n savepoint s"},
+       {"select", "savepoint"}},
+      {"SELECT 'sin cerrar; COMMIT", {"SELECT 'sin cerrar; COMMIT"}, {"select"}},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(PartirSentencias(c.sql), c.partes) << c.sql;
+    std::vector<std::string> palabras;
+    for (const auto& p : PartirSentencias(c.sql))
+      palabras.push_back(PrimeraPalabra(p));
+    EXPECT_EQ(palabras, c.palabras) << c.sql;
+  }
+  for (const char* t : {"begin", "start", "commit", "end", "rollback", "abort", "savepoint", "release"})
+    EXPECT_TRUE(EsControlDeTransaccion(t)) << t;
+  for (const char* t : {"select", "insert", "update", "delete", "with", ""})
+    EXPECT_FALSE(EsControlDeTransaccion(t)) << t;
+}
+
 TEST(CodificacionPasarela, DireccionesDeEscucha) {
   struct Caso {
     const char* texto;

@@ -1,6 +1,7 @@
 // The aurvend-pasarela program: its first line, its log, its options, a clean stop on SIGTERM and a
 // database that keeps its rows from one start to the next.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -188,6 +189,40 @@ TEST_F(ProgramaPasarela, BaseQueNoSePuedeAbrirTerminaConMensaje) {
              carpeta_.string());
   EXPECT_EQ(p.Esperar(), 1);
   EXPECT_NE(p.Errores().find("No puedo abrir la base de datos SQLite"), std::string::npos) << p.Errores();
+}
+
+// A database made before a farm could hold only one model: the gateway names the farms with several
+// and changes nothing.
+TEST_F(ProgramaPasarela, BaseConVariosModelosDeUnaCentralNoArrancaYLasNombra) {
+  const fs::path archivo = carpeta_ / "vieja.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(archivo.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE modelo_teorico (nid integer PRIMARY KEY, central integer, dt_creacion "
+                     "timestamp); INSERT INTO modelo_teorico VALUES (1, 7, '2020-01-01'), (2, 7, "
+                     "'2021-01-01'), (3, 8, '2021-01-01'), (4, 9, '2020-01-01'), (5, 9, '2022-01-01'), "
+                     "(6, 9, '2023-01-01')",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+  }
+  Programa p({"--escuchar", "127.0.0.1:0", "--db", archivo.string()}, carpeta_.string());
+  EXPECT_EQ(p.Esperar(), 1);
+  const std::string err = p.Errores();
+  EXPECT_NE(err.find("más de un modelo para las centrales 7 (2 modelos), 9 (3 modelos); cada central admite "
+                     "uno solo"),
+            std::string::npos)
+      << err;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(archivo.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 1) << "el esquema no debía aplicarse";
+  sqlite3_finalize(st);
+  sqlite3_close(db);
 }
 
 namespace {

@@ -164,22 +164,49 @@ TEST(ProtocoloPasarela, CuerpoDeMasDeUnMegabyteRechazadoSinEjecutar) {
             "+inicio_query\n+ok\n1\n1\nbigint\nn\n1\n+fin_query\n");
 }
 
-TEST(ProtocoloPasarela, DosSentenciasRechazadasSinEjecutarNinguna) {
-  ASSERT_EQ(Exec("CREATE TABLE prueba_dos (nid integer)"), EXEC_OK);
-  for (const char* sql : {"INSERT INTO prueba_dos VALUES (1); INSERT INTO prueba_dos VALUES (2)",
-                          "INSERT INTO prueba_dos VALUES (1);DROP TABLE prueba_dos"})
-    EXPECT_EQ(Exec(sql), Error("exec", pasarela::MENSAJE_VARIAS_SENTENCIAS)) << sql;
-  EXPECT_EQ(Query("SELECT count(*) AS n FROM prueba_dos"),
-            "+inicio_query\n+ok\n1\n1\nbigint\nn\n0\n+fin_query\n");
-  // A final semicolon or comment is not a second statement.
-  EXPECT_EQ(Exec("INSERT INTO prueba_dos VALUES (3); -- listo"), EXEC_OK);
-  EXPECT_EQ(Query("SELECT count(*) AS n FROM prueba_dos"),
-            "+inicio_query\n+ok\n1\n1\nbigint\nn\n1\n+fin_query\n");
+// Several statements in one text run as one transaction: all of them, or none.
+TEST(ProtocoloPasarela, UnLoteCorreEnteroONoCorre) {
+  const std::string contar = "SELECT count(*) AS n FROM molinos WHERE nidcentral = 9100";
+  auto cuenta = [](int n) {
+    return "+inicio_query\n+ok\n1\n1\nbigint\nn\n" + std::to_string(n) + "\n+fin_query\n";
+  };
+  auto insertar = [](int nid) {
+    return "INSERT INTO molinos (nid, nidcentral, zona_utm) VALUES (" + std::to_string(nid) + ", 9100, 'H;" +
+           std::to_string(nid) + "')";
+  };
+  // The answer of a batch is the answer of its last statement.
+  EXPECT_EQ(Query(insertar(910001) + "; " + insertar(910002) + ";\n" + contar + ";"), cuenta(2));
+  EXPECT_EQ(Exec(insertar(910003) + ";" + insertar(910004) + "; -- fin"), EXEC_OK);
+  struct Caso {
+    std::string sql;
+    std::string mensaje; // empty: the engine's own message
+  } casos[] = {
+      // A failing statement undoes the ones before it.
+      {insertar(910005) + "; " + insertar(910001), ""},
+      {insertar(910005) + "; SELECT * FROM tabla_que_no_existe", ""},
+      // Transaction control is refused before anything runs.
+      {insertar(910005) + "; COMMIT; " + insertar(910001), pasarela::MENSAJE_TRANSACCION},
+      {"BEGIN; " + insertar(910005), pasarela::MENSAJE_TRANSACCION},
+      {"SAVEPOINT s; " + insertar(910005) + "; RELEASE s", pasarela::MENSAJE_TRANSACCION},
+      {insertar(910005) + "; ROLLBACK", pasarela::MENSAJE_TRANSACCION},
+      {insertar(910005) + "; END", pasarela::MENSAJE_TRANSACCION},
+  };
+  for (const auto& c : casos) {
+    const std::string r = Exec(c.sql);
+    if (c.mensaje.empty())
+      EXPECT_EQ(Lineas(r).at(1), "+error") << c.sql << "\n" << r;
+    else
+      EXPECT_EQ(r, Error("exec", c.mensaje)) << c.sql;
+    EXPECT_EQ(Query(contar), cuenta(4)) << c.sql;
+  }
+  // A semicolon inside a quoted text does not cut the statement.
+  EXPECT_EQ(Query("SELECT zona_utm FROM molinos WHERE nid = 910003"),
+            "+inicio_query\n+ok\n1\n1\ntext\nzona_utm\nH%3B910003\n+fin_query\n");
 }
 
 TEST(ProtocoloPasarela, UnaTransaccionNoQuedaAbiertaEntreSolicitudes) {
   ASSERT_EQ(Exec("CREATE TABLE prueba_tx (nid integer)"), EXEC_OK);
-  EXPECT_EQ(Exec("BEGIN"), Error("exec", pasarela::MENSAJE_TRANSACCION_ABIERTA));
+  EXPECT_EQ(Exec("BEGIN"), Error("exec", pasarela::MENSAJE_TRANSACCION));
   ASSERT_EQ(Exec("INSERT INTO prueba_tx VALUES (1)"), EXEC_OK);
   // Were the transaction still open on some connection, the row above would be invisible or lost.
   for (int i = 0; i < 10; ++i)
