@@ -155,11 +155,14 @@ void LeerEtha(TDBveskCon& con, TParque_ModeloTeorico& m, const TOrigenModelo& o,
   for (const auto& [nid, valor] : guardados)
     if (!propios.count(nid)) ajenos.push_back(nid);
   if (!ajenos.empty())
-    throw Exception("El modelo teórico " + modelo + " de " + o.que + " tiene factor etha de " +
-                    std::to_string(ajenos.size()) + " aerogeneradores que no son suyos (el primero, " +
-                    std::to_string(ajenos[0]) + "); " + o.que + " tiene " + std::to_string(m.molinos.size()) +
-                    " en la tabla molinos. Sus aerogeneradores están incompletos (una importación "
-                    "interrumpida) o el modelo es de otra central: no se carga.");
+    throw Exception(
+        "El modelo teórico " + modelo + " de " + o.que + " tiene el factor etha de " +
+        std::to_string(ajenos.size()) +
+        (ajenos.size() == 1 ? " aerogenerador que no es suyo (el "
+                            : " aerogeneradores que no son suyos (el primero, el ") +
+        std::to_string(ajenos[0]) + "), y " + o.que + " tiene " + std::to_string(m.molinos.size()) +
+        " en la tabla molinos: sus aerogeneradores están incompletos (una importación interrumpida) o "
+        "el modelo es de otra central. No se carga.");
 }
 
 // The statements of the write-back of `m` (the turbines' factors, then the model row). `cotaConocida`:
@@ -259,15 +262,16 @@ std::unique_ptr<TParque_ModeloTeorico> CargarModelo(TDBveskCon& con, const TOrig
     if (lote.Vacio()) return m;
     if (lote.Ejecutar(con)) {
       if (!nuevo) {
-        std::string que;
-        if (incompleto) que = "sus parámetros";
+        std::string falta;
+        if (incompleto) falta = "sin sus parámetros";
         const size_t sinEtha = sinFila.size() + sinValor.size();
         if (sinEtha > 0)
-          que += (que.empty() ? "" : " y ") + std::string("el factor etha de ") + std::to_string(sinEtha) +
-                 (sinEtha == 1 ? " aerogenerador" : " aerogeneradores");
-        Consola().Escribir("Aviso: al modelo teórico " + std::to_string(m->nid_modelo) + " de " + o.que +
-                           " le faltaban " + que +
-                           " (una escritura interrumpida); se completaron con los valores iniciales.\n");
+          falta += (falta.empty() ? "" : ", ") + std::string("sin el factor etha de ") +
+                   std::to_string(sinEtha) + (sinEtha == 1 ? " aerogenerador" : " aerogeneradores");
+        Consola().Escribir(
+            "Aviso: el modelo teórico " + std::to_string(m->nid_modelo) + " de " + o.que +
+            " estaba incompleto (" + falta +
+            "), como lo deja una escritura interrumpida; se completó con los valores iniciales.\n");
         Consola().Vaciar();
       }
       return m;
@@ -303,7 +307,8 @@ std::string QueTieneLaCentral(int enCentrales, int enMolinos) {
   std::string r;
   if (enCentrales > 0) r = "su fila en la tabla centrales";
   if (enMolinos > 0)
-    r += (r.empty() ? "" : " y ") + std::to_string(enMolinos) + " aerogeneradores en la tabla molinos";
+    r += (r.empty() ? "" : " y ") + std::to_string(enMolinos) +
+         (enMolinos == 1 ? " aerogenerador" : " aerogeneradores") + " en la tabla molinos";
   return r;
 }
 
@@ -403,8 +408,7 @@ int EscribirModeloEnBD(TDBveskCon& conexion, const TParque_ModeloTeorico& m) {
                       std::to_string(t.nid) + " (no es uno de sus aerogeneradores): no se actualizó nada.");
   TLoteSQL lote;
   AgregarActualizacion(lote, m, false);
-  lote.EjecutarOFallar(conexion, "actualizar el modelo teórico " + modelo + " de la central " + central +
-                                     " (no se escribió nada)");
+  lote.EjecutarOFallar(conexion, "actualizar el modelo teórico " + modelo + " de la central " + central);
   return 1 + int(m.molinos.size());
 }
 

@@ -49,7 +49,8 @@ bool TLoteSQL::Ejecutar(TDBveskCon& con) const {
 
 void TLoteSQL::EjecutarOFallar(TDBveskCon& con, const std::string& que) const {
   if (!Ejecutar(con))
-    throw Exception("No se pudo " + que + " en la base de datos: " + UltimoErrorEnUnaLinea(con));
+    throw Exception("No se pudo " + que +
+                    " en la base de datos (no se escribió nada): " + UltimoErrorEnUnaLinea(con));
 }
 
 std::string UltimoErrorEnUnaLinea(const TDBveskCon& con) {

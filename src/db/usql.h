@@ -36,8 +36,8 @@ public:
   // Sends the batch with one exec. True when the gateway ran it whole; false when it ran none of it
   // (con.lastError holds the gateway's or the connection's reason). An empty batch sends nothing.
   bool Ejecutar(TDBveskCon& con) const;
-  // As Ejecutar, but a failure raises "No se pudo " + que + " en la base de datos: " + the reason (on
-  // one line); nothing of the batch was written then.
+  // As Ejecutar, but a failure raises "No se pudo " + que + " en la base de datos (no se escribió
+  // nada): " + the reason on one line.
   void EjecutarOFallar(TDBveskCon& con, const std::string& que) const;
 
 private:

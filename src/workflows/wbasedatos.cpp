@@ -87,7 +87,7 @@ TResultadoBorrado BorrarSupercentral(TDBveskCon& con, int nid, const TConfirmar&
   TLoteSQL lote;
   lote.Agregar("DELETE FROM modelo_teorico WHERE central = " + n);
   lote.Agregar("DELETE FROM modelo_teorico_etha_molinos WHERE nid_modelo = " + std::to_string(nidModelo));
-  lote.EjecutarOFallar(con, "borrar la supercentral " + n + " (no se borró nada)");
+  lote.EjecutarOFallar(con, "borrar la supercentral " + n);
   r.borrada = true;
   r.mensaje = "La supercentral " + n + " ha sido borrada";
   return r;
@@ -197,7 +197,7 @@ TResultadoImportacion ImportarPMT(TDBveskCon& con, const std::string& archivoPMT
   m->nid_central = nid;
   m->nid_modelo = r.nidModelo;
   AgregarActualizacionDelModelo(lote, *m);
-  lote.EjecutarOFallar(con, "importar " + archivoPMT + " como central " + n + " (no se escribió nada)");
+  lote.EjecutarOFallar(con, "importar " + archivoPMT + " como central " + n);
   r.nCurvas = int(curvas.size());
   r.nMolinos = int(m->molinos.size());
   return r;

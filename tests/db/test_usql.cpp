@@ -77,7 +77,8 @@ TEST(SQL, LoteEnUnSoloPedido) {
   EXPECT_EQ(lote.Texto(), "DELETE FROM a WHERE nid = 1;\nINSERT INTO x VALUES ( 'b;c' )");
   EXPECT_TRUE(lote.Ejecutar(con));
   EXPECT_EQ(Error([&] { lote.EjecutarOFallar(con, "borrar a"); }),
-            "No se pudo borrar a en la base de datos: TResultadoQuery.vesk: no such table: x segunda línea");
+            "No se pudo borrar a en la base de datos (no se escribió nada): TResultadoQuery.vesk: no such "
+            "table: x segunda línea");
   const auto pedidos = srv.Pedidos();
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_NE(pedidos[0].find("xo=exec&sql=DELETE%20FROM%20a%20WHERE%20nid%20%3D%201%3B%0AINSERT"),

@@ -3,8 +3,13 @@
 // Each test works on farms of its own nids, so the tests share one database without meeting.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
+#include "comun/errores_prueba.h"
 #include "comun/pasarela_prueba.h"
 #include "db/uparques_bd.h"
 #include "farm/ucarpetas.h"
@@ -77,11 +82,15 @@ TEST(ParqueEnBD, PrimeraCargaCreaElModeloYLaSegundaNoCreaNada) {
   EXPECT_EQ(FilasEtha(m->nid_modelo), 3);
 }
 
-TEST(ParqueEnBD, GanaElModeloMasRecienteYMeteoEthaSinBarraCargaUnos) {
+// A farm holds one model row (the schema refuses a second): a row written by hand replaces the first
+// load's. Its meteo_etha without "|" loads as the table of ones; its turbines have no factor rows yet,
+// which the load completes with the factor 1.
+TEST(ParqueEnBD, ModeloEscritoAManoYMeteoEthaSinBarraCargaUnos) {
   CrearCentral(12, 2);
   const int viejo = Cargar(12)->nid_modelo;
   for (const char* etha : {"''", "'5'", "NULL", "'[2|1][1.5][0.5]'"}) {
     const int nuevo = Con().nextNid("modelo_teorico");
+    Exec("DELETE FROM modelo_teorico WHERE central = 12");
     Exec("INSERT INTO modelo_teorico (nid, central, dt_creacion, dt_actualizacion, n_sectores_dir, "
          "alfa_terreno, "
          "gamma_atmosfera, fpv3pe, factor_perdidas, potencia_autorizada_mw, potencia_nominal, meteo_etha, "
@@ -100,9 +109,9 @@ TEST(ParqueEnBD, GanaElModeloMasRecienteYMeteoEthaSinBarraCargaUnos) {
     } else {
       EXPECT_EQ(m->meteo_etha.ToStr(), MeteoEthaUnitaria().ToStr()) << etha;
     }
-    // The new model has no etha rows: its turbines get -1.
     for (const TMolino& t : m->molinos)
-      EXPECT_EQ(t.etha, -1.0);
+      EXPECT_EQ(t.etha, 1.0);
+    EXPECT_EQ(FilasEtha(nuevo), 2);
   }
 }
 
@@ -270,4 +279,249 @@ TEST(ParqueEnBD, TextoIdaYVueltaPorLaPasarela) {
   EXPECT_EQ(m->n_molinos, 0);
   EXPECT_FALSE(m->curva_parque);
   EXPECT_EQ(m->nombre, texto);
+}
+
+namespace {
+
+// The nids of a farm's turbines, by number.
+std::vector<std::string> NidsMolinos(int central) {
+  auto rs =
+      Con().query("SELECT nid FROM molinos WHERE nidcentral = " + std::to_string(central) + " ORDER BY nro");
+  std::vector<std::string> r;
+  if (!rs) return r;
+  for (int i = 0; i < rs->RecordCount(); ++i)
+    r.push_back(rs->RecordAt(i).GetValue(0));
+  return r;
+}
+
+std::string CargarConConsola(int central, std::string& consola) {
+  TConsolaEnTexto texto;
+  std::string error;
+  {
+    TConsolaInstalada instalada(texto);
+    error = prueba::MensajeDeError([&] { Cargar(central); });
+  }
+  consola = texto.Texto();
+  return error;
+}
+
+} // namespace
+
+// What an interrupted write of an older version left is recognised on load: a model row without its
+// parameters and with factor rows for only some turbines, or a complete model missing a factor row, is
+// completed in one batch (with a console line) and the next load writes nothing; a model holding the
+// factors of turbines the farm does not have (its turbines cut short) is refused naming the farm.
+TEST(ParqueEnBD, ModeloIncompletoSeCompletaOSeRechaza) {
+  // Farm 18: the first load was cut after the model row and two of its four factor rows.
+  CrearCentral(18, 4);
+  const auto m18 = NidsMolinos(18);
+  const std::string modelo18 = std::to_string(Con().nextNid("modelo_teorico"));
+  Exec("INSERT INTO modelo_teorico (nid, central, dt_creacion, dt_actualizacion )  VALUES ( " + modelo18 +
+       ", 18, now(), now() )");
+  for (int i = 0; i < 2; ++i)
+    Exec("INSERT INTO modelo_teorico_etha_molinos ( nid_modelo, nid_molino, etha ) VALUES ( " + modelo18 +
+         ", " + m18[size_t(i)] + ", 1 )");
+  // Farm 19: a complete model; one factor row lost, another edited.
+  CrearCentral(19, 4);
+  const auto m19 = NidsMolinos(19);
+  const int modelo19 = Cargar(19)->nid_modelo;
+  Exec("DELETE FROM modelo_teorico_etha_molinos WHERE nid_molino = " + m19[0]);
+  Exec("UPDATE modelo_teorico_etha_molinos SET etha = 0.8 WHERE nid_molino = " + m19[1]);
+
+  std::string consola;
+  ASSERT_EQ(CargarConConsola(18, consola), "(sin error)");
+  EXPECT_EQ(consola,
+            "Aviso: el modelo teórico " + modelo18 +
+                " de la central 18 estaba incompleto (sin sus parámetros, sin el factor etha de 2 "
+                "aerogeneradores), como lo deja una escritura interrumpida; se completó con los valores "
+                "iniciales.\n");
+  auto m = Cargar(18);
+  EXPECT_EQ(m->n_sectores_dir, 72);
+  EXPECT_EQ(m->alfa_terreno, 0.5);
+  EXPECT_EQ(m->meteo_cota, 120.0);
+  EXPECT_EQ(m->n_molinos, 4);
+  EXPECT_EQ(FilasEtha(StrToInt(modelo18)), 4);
+  EXPECT_EQ(Con().queryText("SELECT n_sectores_dir FROM modelo_teorico WHERE nid = " + modelo18), "72");
+
+  ASSERT_EQ(CargarConConsola(19, consola), "(sin error)");
+  EXPECT_NE(consola.find("estaba incompleto (sin el factor etha de 1 aerogenerador), como"),
+            std::string::npos)
+      << consola;
+  m = Cargar(19);
+  EXPECT_EQ(m->molinos[0].etha, 1.0);
+  EXPECT_EQ(m->molinos[1].etha, 0.8);
+  EXPECT_EQ(FilasEtha(modelo19), 4);
+  ASSERT_EQ(CargarConConsola(19, consola), "(sin error)");
+  EXPECT_EQ(consola, "") << "la carga de un modelo completo no escribe";
+
+  // Farm 20: an import cut after 2 of its 4 turbines, whose model has the factors of all four.
+  CrearCentral(20, 4);
+  const int modelo20 = Cargar(20)->nid_modelo;
+  Exec("DELETE FROM molinos WHERE nidcentral = 20 AND nro > 2");
+  const std::string error = CargarConConsola(20, consola);
+  EXPECT_EQ(error.rfind("El modelo teórico " + std::to_string(modelo20) +
+                            " de la central 20 tiene el factor etha de 2 aerogeneradores que no son suyos",
+                        0),
+            0u)
+      << error;
+  EXPECT_NE(error.find("la central 20 tiene 2 en la tabla molinos"), std::string::npos) << error;
+  EXPECT_EQ(FilasEtha(modelo20), 4) << "nada escrito";
+}
+
+// Several first loads of one farm at the same time (each with its own connection) leave one model row
+// and one factor row per turbine, and every load gets that model.
+TEST(ParqueEnBD, CargasSimultaneasDejanUnSoloModelo) {
+  constexpr int kHilos = 4;
+  for (int central : {24, 25, 26}) {
+    CrearCentral(central, 5);
+    std::atomic<int> listos{0};
+    std::vector<int> modelos(kHilos, 0);
+    std::vector<std::string> errores(kHilos);
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < kHilos; ++h)
+      hilos.emplace_back([&, h] {
+        errores[size_t(h)] = prueba::MensajeDeError([&] {
+          TDBveskCon con(PasarelaDelEntorno());
+          auto fila = ConsultarBD(con, "SELECT * FROM centrales WHERE nid = " + std::to_string(central), "");
+          ++listos;
+          const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (listos < kHilos && std::chrono::steady_clock::now() < limite)
+            std::this_thread::yield();
+          modelos[size_t(h)] = TParque_ModeloTeorico::Create_FromDB(con, *fila)->nid_modelo;
+        });
+      });
+    for (auto& h : hilos)
+      h.join();
+    for (int h = 0; h < kHilos; ++h) {
+      EXPECT_EQ(errores[size_t(h)], "(sin error)") << central;
+      EXPECT_EQ(modelos[size_t(h)], modelos[0]) << central;
+    }
+    EXPECT_EQ(FilasModelo(central), 1);
+    EXPECT_EQ(FilasEtha(modelos[0]), 5);
+  }
+}
+
+// A batch whose statement fails leaves nothing: an import stopped at its first factor row (a row that
+// is in the way) writes neither the farm, nor its curves, turbines or model; once the row is gone the
+// same import goes in whole.
+TEST(ParqueEnBD, ImportacionQueFallaNoDejaNada) {
+  const std::string pmt = std::string(AURVEND_DATA_DIR) + "/c1_parque_mt.pmt";
+  const int curvas = Contar("SELECT count(*) FROM curvas_aerogen");
+  // next_nid hands out increasing numbers: the import's model is the next one, its first turbine too.
+  const std::string modelo = std::to_string(Con().nextNid("modelo_teorico") + 1);
+  const std::string molino = std::to_string(Con().nextNid("molinos") + 1);
+  Exec("INSERT INTO modelo_teorico_etha_molinos ( nid_modelo, nid_molino, etha ) VALUES ( " + modelo + ", " +
+       molino + ", 7 )");
+  const std::string error = prueba::MensajeDeError([&] { ImportarPMT(Con(), pmt, 42, "", 0.98); });
+  EXPECT_EQ(
+      error.rfind("No se pudo importar " + pmt +
+                      " como central 42 en la base de datos (no se escribió nada): TResultadoQuery.vesk: ",
+                  0),
+      0u)
+      << error;
+  EXPECT_EQ(Contar("SELECT count(*) FROM centrales WHERE nid = 42"), 0);
+  EXPECT_EQ(Contar("SELECT count(*) FROM molinos WHERE nidcentral = 42"), 0);
+  EXPECT_EQ(FilasModelo(42), 0);
+  EXPECT_EQ(Contar("SELECT count(*) FROM curvas_aerogen"), curvas);
+  EXPECT_EQ(Con().queryText("SELECT etha FROM modelo_teorico_etha_molinos WHERE nid_modelo = " + modelo),
+            "7");
+
+  Exec("DELETE FROM modelo_teorico_etha_molinos WHERE nid_modelo = " + modelo);
+  const TResultadoImportacion imp = ImportarPMT(Con(), pmt, 42, "", 0.98);
+  EXPECT_EQ(Contar("SELECT count(*) FROM molinos WHERE nidcentral = 42"), imp.nMolinos);
+  EXPECT_EQ(FilasEtha(imp.nidModelo), imp.nMolinos);
+  EXPECT_EQ(BajarParque(Con(), 42).parque->n_molinos, imp.nMolinos);
+}
+
+// A merged farm whose composite nid is an ordinary farm's (its row in centrales, or only turbines) is
+// refused before anything is written or saved, and deleting "the merged farm" of an ordinary farm's
+// nid deletes nothing.
+TEST(ParqueEnBD, SupercentralConElNIDDeUnaCentral) {
+  for (int c : {21, 23, 27, 28}) {
+    CrearCentral(c, 1);
+    Cargar(c);
+  }
+  CrearCentral(2123, 2);
+  BajarParque(Con(), 2123);
+  const std::string archivo = ArchiModeloMT(2123);
+  const auto antes = std::filesystem::last_write_time(archivo);
+  Exec(
+      "INSERT INTO molinos (nid, nid_curvaaero, nidcentral, nro, etha, zona_utm, xe, yn, huso_utm) VALUES (" +
+      std::to_string(Con().nextNid("molinos")) + ", 1, 2728, 1, 1, 'H', 500100, 4000200, 21)");
+  struct TCaso {
+    int meteo;
+    TDAofNInt nids;
+    std::string error;
+  };
+  const TCaso casos[] = {
+      {21,
+       {21, 23},
+       "Supercentral: el NID 2123 (la unión de 21 y 23) es el de una central que ya existe en la base de "
+       "datos "
+       "(su fila en la tabla centrales y 2 aerogeneradores en la tabla molinos); no se crea la "
+       "supercentral."},
+      {28,
+       {27, 28},
+       "Supercentral: el NID 2728 (la unión de 27 y 28) es el de una central que ya existe en la base de "
+       "datos "
+       "(1 aerogenerador en la tabla molinos); no se crea la supercentral."},
+  };
+  for (const TCaso& c : casos)
+    EXPECT_EQ(prueba::MensajeDeError([&] { CrearSupercentral(Con(), c.meteo, c.nids, 0, 0); }), c.error);
+  EXPECT_EQ(FilasModelo(2728), 0);
+  EXPECT_EQ(FilasModelo(2123), 1);
+  EXPECT_EQ(std::filesystem::last_write_time(archivo), antes) << "el .pmt de la central 2123 queda";
+
+  bool preguntado = false;
+  EXPECT_EQ(prueba::MensajeDeError([&] {
+              BorrarSupercentral(Con(), 2123, [&](const std::string&, const std::string&) {
+                preguntado = true;
+                return true;
+              });
+            }),
+            "La central 2123 no es una supercentral: tiene su fila en la tabla centrales y 2 aerogeneradores "
+            "en la tabla molinos. No se borra su modelo.");
+  EXPECT_FALSE(preguntado);
+  EXPECT_EQ(FilasModelo(2123), 1);
+}
+
+// Quotes in a farm name and a station band letter "'" go into the database as text, come back
+// unchanged and leave every other row alone.
+TEST(ParqueEnBD, ComillasEnElNombreYLaZonaIdaYVuelta) {
+  auto original =
+      TParque_ModeloTeorico::Create_LoadFromArchi(std::string(AURVEND_DATA_DIR) + "/c1_parque_mt.pmt");
+  original->meteo_utm_zona = '\'';
+  const std::string pmt = CarpetaBasura() + "/zona_comilla.pmt";
+  original->SaveToArchi(pmt);
+  const int centrales = Contar("SELECT count(*) FROM centrales");
+  const std::string nombre = "Parque 'O''Brien'); DELETE FROM centrales; --";
+  ImportarPMT(Con(), pmt, 43, nombre, 0.9);
+  EXPECT_EQ(Contar("SELECT count(*) FROM centrales"), centrales + 1);
+  EXPECT_EQ(Con().queryText("SELECT meteo_utm_zona FROM modelo_teorico WHERE central = 43"), "'");
+  auto b = BajarParque(Con(), 43);
+  EXPECT_EQ(b.parque->nombre, nombre);
+  EXPECT_EQ(b.parque->meteo_utm_zona, '\'');
+  EXPECT_EQ(ActualizarMTenDB(Con(), *b.parque), 1 + b.parque->n_molinos);
+  EXPECT_EQ(Con().queryText("SELECT meteo_utm_zona FROM modelo_teorico WHERE central = 43"), "'");
+  EXPECT_EQ(Con().queryText("SELECT centralgeneradora FROM centrales WHERE nid = 43"), nombre);
+}
+
+// The SMEC/SCADA factor stored for a farm is used only inside (0, 2]; an empty one reads as 0 and the
+// restriction computations refuse it.
+TEST(ParqueEnBD, FactorSMECFueraDeRangoSeRechaza) {
+  CrearCentral(44, 0);
+  for (const char* f : {"-5", "0", "2.5"}) {
+    Exec(std::string("UPDATE centrales SET factor_smec_scada = ") + f + " WHERE nid = 44");
+    EXPECT_EQ(prueba::MensajeDeError([] { LeerFactorSMEC(Con(), 44); }),
+              std::string("El factor SMEC/SCADA de la central 44 en la base de datos es ") + f +
+                  ": debe ser mayor que 0 y a lo sumo 2.");
+  }
+  Exec("UPDATE centrales SET factor_smec_scada = 2 WHERE nid = 44");
+  EXPECT_EQ(FactorDeBD(Con())(44), 2.0);
+  Exec("UPDATE centrales SET factor_smec_scada = NULL WHERE nid = 44");
+  EXPECT_EQ(LeerFactorSMEC(Con(), 44), 0.0);
+  EXPECT_EQ(
+      prueba::MensajeDeError([] { FactorDeBD(Con())(44); }),
+      "La central 44 no tiene factor SMEC/SCADA en la base de datos (factor_smec_scada vacío): guárdelo "
+      "en la base o indique el factor.");
 }

@@ -69,7 +69,7 @@ TEST(CliDb, SubirUnModeloEditado) {
   auto subir = Cli("db subir --pmt " + Citar(editado));
   ASSERT_EQ(subir.estado, 0) << subir.error;
   EXPECT_EQ(subir.salida, "Modelo " + std::to_string(m->nid_modelo) +
-                              " de la central 54 actualizado en la base de datos\n");
+                              " de la central 54 actualizado en la base de datos: 26 filas\n");
   ASSERT_EQ(Cli("db bajar --nid 54").estado, 0);
   auto r = TParque_ModeloTeorico::Create_LoadFromArchi(ArchiModeloMT(54));
   EXPECT_EQ(r->alfa_terreno, 0.625);
@@ -139,36 +139,116 @@ TEST(CliDb, RestriccionesConElFactorDeLaBase) {
   EXPECT_EQ(ultimas(ro.salida), ultimas(fijo.salida));
 }
 
-// An import whose statement fails deletes the rows it had written and reports the gateway's error
-// (a scripted gateway: no rows for the checks, identifiers, the farm's row accepted, the curve's refused).
-TEST(ImportarPMT, SentenciaQueFallaDeshaceLoEscrito) {
+// An import sends every row in one request after its checks and identifiers; when the gateway refuses
+// it, the error names the file and the farm, and nothing else is sent (a scripted gateway: no rows for
+// the checks, identifiers, the batch refused).
+TEST(ImportarPMT, TodasLasFilasEnUnSoloPedido) {
   auto vacio = [](const std::string& c) {
     return RespuestaHTTP("+inicio_" + c + "\n+ok\n0\n1\nint4\nnid\n+fin_" + c + "\n");
   };
   auto nid = [](int n) {
     return RespuestaHTTP("+inicio_next_nid\n+ok\n" + std::to_string(n) + "\n+fin_next_nid\n");
   };
-  std::vector<TServidorGuion::TRespuesta> guion = {{vacio("query")}, {vacio("query")}, {nid(500)}};
+  std::vector<TServidorGuion::TRespuesta> guion = {
+      {vacio("query")}, {vacio("query")}, {vacio("query")}, {nid(500)}};
   for (int i = 0; i < 25; ++i)
     guion.push_back({nid(600 + i)});
   guion.push_back({nid(700)});
-  guion.push_back({RespuestaHTTP("+inicio_exec\n+ok\n0\n0\n+fin_exec\n")});
   guion.push_back({RespuestaHTTP("+inicio_exec\n+error\nno hay lugar\n+fin_exec\n")});
-  guion.push_back({RespuestaHTTP("+inicio_exec\n+ok\n0\n0\n+fin_exec\n")});
   TServidorGuion srv(guion);
   TDBveskCon con("", "localhost", srv.Puerto(), "/scripts/vesk.php");
   try {
     ImportarPMT(con, kPmt, 57, "", std::nullopt);
     FAIL();
   } catch (const Exception& e) {
-    const std::string m = e.what();
-    EXPECT_EQ(m.rfind("No se pudo importar " + kPmt + " como central 57 (INSERT INTO curvas_aerogen", 0), 0u)
-        << m;
-    EXPECT_NE(m.find("): TResultadoQuery.vesk: no hay lugar\r\n"), std::string::npos) << m;
+    EXPECT_EQ(std::string(e.what()), "No se pudo importar " + kPmt +
+                                         " como central 57 en la base de datos (no se escribió nada): "
+                                         "TResultadoQuery.vesk: no hay lugar");
   }
   const auto p = srv.Pedidos();
-  ASSERT_EQ(p.size(), 32u);
-  EXPECT_NE(p[29].find("xo=exec&sql=INSERT%20INTO%20centrales"), std::string::npos);
-  EXPECT_NE(p[31].find("xo=exec&sql=DELETE%20FROM%20centrales%20WHERE%20nid%20%3D%2057\n"), std::string::npos)
-      << p[31];
+  ASSERT_EQ(p.size(), 31u);
+  const std::string& lote = p[30];
+  EXPECT_EQ(lote.find("xo=exec&sql=INSERT%20INTO%20centrales"), lote.find("\n\n") + 2) << lote;
+  for (const char* tabla : {"curvas_aerogen", "molinos", "modelo_teorico", "modelo_teorico_etha_molinos"})
+    EXPECT_NE(lote.find(std::string("%3B%0AINSERT%20INTO%20") + tabla + "%20"), std::string::npos) << tabla;
+  EXPECT_NE(lote.find("%20WHERE%20nid%20%3D%20700\n"), std::string::npos) << "la última: los parámetros";
+}
+
+namespace {
+
+// Every stored column of a farm: its row, its turbines, its model and the model's factors.
+std::string Guardado(int central) {
+  const std::string c = std::to_string(central);
+  std::string r;
+  for (const std::string& sql : {"SELECT * FROM centrales WHERE nid = " + c,
+                                 "SELECT * FROM molinos WHERE nidcentral = " + c + " ORDER BY nid",
+                                 "SELECT * FROM modelo_teorico WHERE central = " + c,
+                                 "SELECT e.* FROM modelo_teorico_etha_molinos e, modelo_teorico m WHERE "
+                                 "e.nid_modelo = m.nid AND m.central "
+                                 "= " +
+                                     c + " ORDER BY e.nid_molino"}) {
+    auto rs = Cli("db consulta " + Citar(sql));
+    EXPECT_EQ(rs.estado, 0) << rs.error;
+    r += rs.salida;
+  }
+  return r;
+}
+
+} // namespace
+
+// A download and an upload of the downloaded file change no stored value: not the station height (which
+// the file does not carry), nor reals that need 17 digits.
+TEST(CliDb, BajarYSubirNoCambiaNingunValor) {
+  ASSERT_EQ(Cli("db importar --pmt " + Citar(kPmt) + " --nid 55").estado, 0);
+  auto ajuste =
+      Cli("db consulta \"UPDATE modelo_teorico SET meteo_cota = 123.456, alfa_terreno = "
+          "0.30000000000000004, meteo_utm_xe = 560123.12345678912, factor_perdidas = 0.1 WHERE central = "
+          "55\"");
+  ASSERT_EQ(ajuste.estado, 0) << ajuste.error;
+  ASSERT_EQ(
+      Cli("db consulta \"UPDATE modelo_teorico_etha_molinos SET etha = 0.9876543210987654 WHERE nid_molino = "
+          "(SELECT min(nid) FROM molinos WHERE nidcentral = 55)\"")
+          .estado,
+      0);
+  ASSERT_EQ(Cli("db bajar --nid 55").estado, 0);
+  const std::string antes = Guardado(55);
+  EXPECT_NE(antes.find("123.456"), std::string::npos) << antes;
+  auto subir = Cli("db subir --pmt " + Citar(ArchiModeloMT(55)));
+  ASSERT_EQ(subir.estado, 0) << subir.error;
+  EXPECT_EQ(Guardado(55), antes);
+}
+
+// "db subir" fails (exit 1, no "actualizado") when it cannot reach the gateway and when the file's model
+// is not in the database.
+TEST(CliDb, SubirFallaSinPasarelaOSinModelo) {
+  auto m = TParque_ModeloTeorico::Create_LoadFromArchi(kPmt);
+  m->nid_central = 56;
+  m->nid_modelo = 999999;
+  const std::string pmt = CarpetaBasura() + "/sin_modelo.pmt";
+  m->SaveToArchi(pmt);
+  const std::pair<std::string, std::string> casos[] = {
+      {" --pasarela http://127.0.0.1:1/scripts/vesk.php",
+       "No pude abrir el socket. El servidor: 127.0.0.1 en el puerto: 1"},
+      {"", "El modelo teórico 999999 de la central 56 no está en la base de datos: no se actualizó nada."},
+  };
+  for (const auto& [opcion, error] : casos) {
+    auto r = Cli("db subir --pmt " + Citar(pmt) + opcion);
+    EXPECT_EQ(r.estado, 1) << opcion;
+    EXPECT_EQ(r.salida, "") << opcion;
+    EXPECT_NE(r.error.find(error), std::string::npos) << r.error;
+  }
+}
+
+// A SMEC/SCADA factor outside (0, 2] is refused before anything is written.
+TEST(CliDb, ImportarRechazaUnFactorSMECImposible) {
+  for (const char* f : {"-3", "0", "2.5", "1e300"}) {
+    auto r = Cli("db importar --pmt " + Citar(kPmt) + " --nid 58 --factor-smec " + f);
+    EXPECT_EQ(r.estado, 1) << f;
+    EXPECT_NE(r.error.find("El factor SMEC/SCADA debe ser mayor que 0 y a lo sumo 2; se indicó "),
+              std::string::npos)
+        << r.error;
+  }
+  auto nada = Cli("db consulta 'SELECT count(*) AS n FROM centrales WHERE nid = 58'");
+  EXPECT_EQ(nada.salida, "n\n0\n");
+  EXPECT_EQ(Cli("db importar --pmt " + Citar(kPmt) + " --nid 58 --factor-smec 2").estado, 0);
 }
