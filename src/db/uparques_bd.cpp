@@ -204,6 +204,19 @@ bool HayModelo(TDBveskCon& con, int nid_central) {
   return rs && !rs->Eof();
 }
 
+// The console line of a stored model completed on load.
+std::string AvisoModeloCompletado(const TParque_ModeloTeorico& m, const TOrigenModelo& o, bool sinParametros,
+                                  size_t sinEtha) {
+  std::string falta;
+  if (sinParametros) falta = "sin sus parámetros";
+  if (sinEtha > 0)
+    falta += (falta.empty() ? "" : ", ") + std::string("sin el factor etha de ") + std::to_string(sinEtha) +
+             (sinEtha == 1 ? " aerogenerador" : " aerogeneradores");
+  return "Aviso: el modelo teórico " + std::to_string(m.nid_modelo) + " de " + o.que +
+         " estaba incompleto (" + falta +
+         "), como lo deja una escritura interrumpida; se completó con los valores iniciales.\n";
+}
+
 // The load shared by farms and merged farms: the newest model row (created with the default
 // parameters on the first load), the turbines and their factors, relative coordinates, normalisation.
 // What the database lacks is written in one batch after the model has passed DatoImposible; when that
@@ -262,16 +275,7 @@ std::unique_ptr<TParque_ModeloTeorico> CargarModelo(TDBveskCon& con, const TOrig
     if (lote.Vacio()) return m;
     if (lote.Ejecutar(con)) {
       if (!nuevo) {
-        std::string falta;
-        if (incompleto) falta = "sin sus parámetros";
-        const size_t sinEtha = sinFila.size() + sinValor.size();
-        if (sinEtha > 0)
-          falta += (falta.empty() ? "" : ", ") + std::string("sin el factor etha de ") +
-                   std::to_string(sinEtha) + (sinEtha == 1 ? " aerogenerador" : " aerogeneradores");
-        Consola().Escribir(
-            "Aviso: el modelo teórico " + std::to_string(m->nid_modelo) + " de " + o.que +
-            " estaba incompleto (" + falta +
-            "), como lo deja una escritura interrumpida; se completó con los valores iniciales.\n");
+        Consola().Escribir(AvisoModeloCompletado(*m, o, incompleto, sinFila.size() + sinValor.size()));
         Consola().Vaciar();
       }
       return m;
