@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Runs a command against a gateway of its own:
 #   tools/con-pasarela.sh [--pg] -- command args...
-# Starts aurvend-pasarela on a free loopback port, on an SQLite database in a temporary base folder
-# or, with --pg, on a throw-away PostgreSQL cluster (temporary folder, loopback, free port, run as an
-# unprivileged user), exports AURVEND_PASARELA=http://127.0.0.1:PORT/scripts/vesk.php,
-# AURVEND_PASARELA_MOTOR=sqlite|postgresql and, with --pg, AURVEND_PASARELA_CONEXION (the cluster's
-# libpq connection string), runs the command and exits with its exit code. The
+# Starts aurvend-pasarela on a free loopback port with a secret script path, on an SQLite database in
+# a temporary base folder or, with --pg, on a throw-away PostgreSQL cluster (temporary folder,
+# loopback, free port, run as an unprivileged user) set up as a real server should be: the cluster's
+# superuser "aurvend" creates the schema owner "aurvend_dueno" (owner of the database) and the
+# gateway's login role "aurvend_pasarela"; the owner applies the schema and grants the gateway role
+# only SELECT, INSERT, UPDATE and DELETE on its tables (aurvend-pasarela --crear-esquema); the gateway
+# logs in as "aurvend_pasarela". Exports
+# AURVEND_PASARELA=http://127.0.0.1:PORT/scripts/<secret>/vesk.php, AURVEND_PASARELA_MOTOR=
+# sqlite|postgresql and, with --pg, AURVEND_PASARELA_CONEXION (the gateway role's libpq connection
+# string; the same with user=aurvend_dueno or user=aurvend reaches the cluster as the owner or the
+# superuser), runs the command and exits with its exit code. The
 # gateway and the cluster are stopped and the temporary folder removed on every exit path (normal
 # end, failure or crash of the command, SIGINT, SIGTERM; a watchdog covers a harness that is killed).
 #
@@ -114,7 +120,9 @@ puerto_libre() {
   return 1
 }
 
-args=(--escuchar 127.0.0.1:0)
+# A secret script path, as a deployment beyond this machine would use; clients take it from the URL.
+secreto="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
+args=(--escuchar 127.0.0.1:0 --ruta "/scripts/$secreto/vesk.php")
 if [[ "$motor" == postgresql ]]; then
   pg_bin="${PG_BINDIR:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)}"
   if [[ ! -x "$pg_bin/initdb" ]]; then
@@ -154,12 +162,17 @@ if [[ "$motor" == postgresql ]]; then
     cat "$tmp/pg/servidor.log" >&2 2>/dev/null
     exit 2
   fi
-  if ! como_pg "$pg_bin/createdb" -h 127.0.0.1 -p "$pg_puerto" -U aurvend aurvend >"$tmp/pg/createdb.log" 2>&1; then
-    echo "con-pasarela: createdb falló:" >&2
-    cat "$tmp/pg/createdb.log" >&2
+  pg_base="host=127.0.0.1 port=$pg_puerto dbname=aurvend"
+  if ! { como_pg "$pg_bin/createuser" -h 127.0.0.1 -p "$pg_puerto" -U aurvend aurvend_dueno &&
+    como_pg "$pg_bin/createuser" -h 127.0.0.1 -p "$pg_puerto" -U aurvend aurvend_pasarela &&
+    como_pg "$pg_bin/createdb" -h 127.0.0.1 -p "$pg_puerto" -U aurvend -O aurvend_dueno aurvend &&
+    "$bin" --pg "$pg_base user=aurvend_dueno" --crear-esquema aurvend_pasarela; } >"$tmp/pg/roles.log" 2>&1; then
+    echo "con-pasarela: no pude preparar la base y sus roles:" >&2
+    cat "$tmp/pg/roles.log" >&2
     exit 2
   fi
-  args+=(--pg "host=127.0.0.1 port=$pg_puerto dbname=aurvend user=aurvend")
+  conexion_pasarela="$pg_base user=aurvend_pasarela"
+  args+=(--pg "$conexion_pasarela")
 else
   args+=(--db "$tmp/base/aurvend.db")
 fi
@@ -185,7 +198,7 @@ fi
 
 export AURVEND_PASARELA="$url"
 export AURVEND_PASARELA_MOTOR="$motor"
-if [[ "$motor" == postgresql ]]; then export AURVEND_PASARELA_CONEXION="${args[3]}"; fi
+if [[ "$motor" == postgresql ]]; then export AURVEND_PASARELA_CONEXION="$conexion_pasarela"; fi
 # The command runs in the background so that a signal to this script is handled at once; its
 # standard input stays this script's.
 "$@" <&0 &

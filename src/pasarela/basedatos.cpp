@@ -1,6 +1,7 @@
 // Helpers shared by the database engines.
 #include "pasarela/basedatos.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -15,6 +16,10 @@ std::string NombreTablaValido(const std::string& tabla) {
     s.push_back(static_cast<char>(std::tolower(u)));
   }
   if (!valido) throw ErrorBaseDeDatos("Nombre de tabla no válido para next_nid: \"" + UnaLinea(tabla) + "\"");
+  const auto& tablas = TablasDelEsquema();
+  if (s == "contadores_nid" || std::find(tablas.begin(), tablas.end(), s) == tablas.end())
+    throw ErrorBaseDeDatos("next_nid solo da identificadores de las tablas de datos del esquema; \"" +
+                           UnaLinea(tabla) + "\" no es una de ellas.");
   return s;
 }
 
@@ -103,6 +108,44 @@ size_t SaltarElemento(std::string_view s, size_t i) {
 }
 
 } // namespace
+
+void MedidaRespuesta::Fila() {
+  if (++filas_ > limites_.maximo_filas)
+    throw ErrorBaseDeDatos("La respuesta supera el máximo de " + std::to_string(limites_.maximo_filas) +
+                           " filas de la pasarela; no se envió ni se cambió nada (acote la consulta con "
+                           "WHERE o LIMIT).");
+}
+
+void MedidaRespuesta::Valor(const std::optional<std::string>& v) {
+  bytes_ += (v ? LargoCodificado(*v) : 0) + 1;
+  if (bytes_ > limites_.maximo_bytes)
+    throw ErrorBaseDeDatos("La respuesta supera el máximo de " + std::to_string(limites_.maximo_bytes) +
+                           " bytes de la pasarela; no se envió ni se cambió nada (acote la consulta con "
+                           "WHERE o LIMIT).");
+}
+
+std::string MensajeTiempoAgotado(int segundos) {
+  return "La solicitud superó el tiempo máximo de " + std::to_string(segundos) +
+         " s de la pasarela y se canceló; no se cambió nada.";
+}
+
+const std::vector<std::string>& TablasDelEsquema() {
+  static const std::vector<std::string> tablas = [] {
+    std::vector<std::string> v;
+    const std::string esquema = EsquemaSql();
+    const std::string marca = "CREATE TABLE IF NOT EXISTS ";
+    for (size_t i = esquema.find(marca); i != std::string::npos; i = esquema.find(marca, i)) {
+      i += marca.size();
+      std::string nombre;
+      while (i < esquema.size() &&
+             (std::isalnum(static_cast<unsigned char>(esquema[i])) || esquema[i] == '_'))
+        nombre.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(esquema[i++]))));
+      v.push_back(nombre);
+    }
+    return v;
+  }();
+  return tablas;
+}
 
 std::vector<std::string> PartirSentencias(std::string_view sql) {
   std::vector<std::string> partes;

@@ -22,9 +22,28 @@
 // - SiguienteNid is atomic across threads and processes: the counter row of the table (in
 //   contadores_nid) is read and raised inside one write transaction, and the new identifier is
 //   above both the counter and the table's largest nid.
+// - Only the program's kind of SQL runs: SELECT, INSERT, UPDATE and DELETE on the schema's tables
+//   (TablasDelEsquema). Everything else is refused with a Spanish reason before it runs: DDL
+//   (CREATE, DROP, ALTER, TEMP objects included), PRAGMA, ATTACH, VACUUM, COPY, SET, LISTEN …
+//   SQLite: the connection's authorizer decides while a statement is compiled (writes to
+//   contadores_nid and sqlite_* are refused, functions come from a short list), a statement that
+//   compiled without any SELECT, INSERT, UPDATE or DELETE is refused, and the connection is
+//   defensive (no ATTACH, no extensions, untrusted schema). PostgreSQL: each statement's first word
+//   must be SELECT, INSERT, UPDATE, DELETE, WITH, VALUES or TABLE, each result's command tag must be
+//   SELECT, INSERT, UPDATE or DELETE, and the login role holds only those privileges (it may be
+//   neither a superuser nor the owner of a schema table: AbrirPostgres refuses it).
+// - No state passes from one request to the next: SQLite refuses every statement that could leave
+//   some (PRAGMA, TEMP objects); a PostgreSQL connection is reset (DISCARD ALL and the session
+//   settings again) after every request, and closed when that fails.
+// - Limits (LimitesBase): a statement running longer than the time limit is cancelled; an answer
+//   beyond the row or byte limit stops being read at once; both answer "+error" and undo the
+//   request. Interrumpir cancels the running statements and refuses new ones (the gateway stops).
+// - The gateway's own statements (schema, BEGIN/COMMIT of a batch, next_nid) are not bound by the
+//   client's rules.
 // - Every member function may be called from several threads at once; connections come from a pool.
-// - Failures raise ErrorBaseDeDatos with the engine's message.
+// - Failures raise ErrorBaseDeDatos with the engine's message or a Spanish reason.
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +58,13 @@ struct ErrorBaseDeDatos : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Limits on one request.
+struct LimitesBase {
+  long long maximo_filas = 200000;        // rows of an answer
+  size_t maximo_bytes = size_t(64) << 20; // bytes of an answer's value lines, as sent
+  int espera_sentencia_s = 30;            // running time of a request's statements
+};
+
 class BaseDeDatos {
 public:
   virtual ~BaseDeDatos() = default;
@@ -48,21 +74,56 @@ public:
   virtual long long SiguienteNid(const std::string& tabla) = 0;
   // "SQLite <file>" or "PostgreSQL <host:port/dbname>", for the start-up line.
   virtual std::string Descripcion() const = 0;
+  // Cancels the statements running now and refuses every later request. Any thread; for shutdown.
+  virtual void Interrumpir() = 0;
 };
+
+// Counts the rows and bytes of an answer being read; raises ErrorBaseDeDatos as soon as either goes
+// beyond its limit, so an oversized answer is never built whole.
+class MedidaRespuesta {
+public:
+  explicit MedidaRespuesta(const LimitesBase& l) : limites_(l) {}
+  void Fila();
+  void Valor(const std::optional<std::string>& v);
+
+private:
+  LimitesBase limites_;
+  long long filas_ = 0;
+  size_t bytes_ = 0;
+};
+
+// Why a request was cancelled.
+std::string MensajeTiempoAgotado(int segundos);
+inline constexpr const char* MENSAJE_DETENIENDO =
+    "La pasarela se está deteniendo: la solicitud se canceló y no se cambió nada.";
 
 // The schema file's text, embedded at build time.
 const char* EsquemaSql();
 
+// The tables created by the schema file, in its order, in lower case.
+const std::vector<std::string>& TablasDelEsquema();
+
 // Opens (creating it when missing) an SQLite database file with the schema, in WAL mode, with a
 // busy time-out, keeping up to `conexiones` connections.
-std::unique_ptr<BaseDeDatos> AbrirSqlite(const std::string& archivo, int conexiones);
+std::unique_ptr<BaseDeDatos> AbrirSqlite(const std::string& archivo, int conexiones,
+                                         LimitesBase limites = {});
 
-// Connects to PostgreSQL with a libpq connection string and applies the schema.
-std::unique_ptr<BaseDeDatos> AbrirPostgres(const std::string& conninfo, int conexiones);
+// Connects to PostgreSQL with a libpq connection string as the gateway's role. The schema must
+// exist (CrearEsquemaPostgres); refuses a superuser, a role owning (or member of the owner of) a
+// schema table, and a schema without the one-model-per-farm index.
+std::unique_ptr<BaseDeDatos> AbrirPostgres(const std::string& conninfo, int conexiones,
+                                           LimitesBase limites = {});
+
+// Connected as the schema's owner: applies the schema (idempotent; refused, with nothing changed,
+// when farms hold several models), takes TEMP and CREATE away from PUBLIC on the database and the
+// schema, and grants `rol_pasarela` (an existing role, neither a superuser nor the owner) CONNECT,
+// USAGE and SELECT, INSERT, UPDATE, DELETE on the schema's tables. Returns a one-line summary.
+std::string CrearEsquemaPostgres(const std::string& conninfo_dueno, const std::string& rol_pasarela);
 
 // Helpers shared by the engines.
 // A table name for next_nid: letters, digits and '_', not starting with a digit, at most 63
-// characters; returned in lower case. Raises ErrorBaseDeDatos otherwise.
+// characters, naming a data table of the schema (not contadores_nid); returned in lower case.
+// Raises ErrorBaseDeDatos otherwise.
 std::string NombreTablaValido(const std::string& tabla);
 // True when the text after a statement holds only blanks, semicolons and comments.
 bool SoloRelleno(std::string_view cola);
@@ -87,6 +148,9 @@ std::string MensajeModelosRepetidos(const ModelosRepetidos& repetidos);
 inline constexpr const char* CONSULTA_MODELOS_REPETIDOS =
     "SELECT central, count(*) FROM modelo_teorico GROUP BY central HAVING count(*) > 1 ORDER BY central";
 
+inline constexpr const char* MENSAJE_SOLO_DML =
+    "La pasarela solo ejecuta SELECT, INSERT, UPDATE y DELETE sobre las tablas del esquema; no se ejecutó "
+    "nada.";
 inline constexpr const char* MENSAJE_TRANSACCION =
     "La pasarela no admite control de transacciones (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE): cada "
     "solicitud ya es una transacción completa. No se ejecutó nada.";

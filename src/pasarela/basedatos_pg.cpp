@@ -1,7 +1,12 @@
-// PostgreSQL engine of the gateway, through libpq.
+// PostgreSQL engine of the gateway, through libpq: the gateway logs in as a role that owns nothing
+// and may only read and write the schema's tables; statements run asynchronously so that a time
+// limit, an oversized answer or the gateway's stop can cancel them.
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 
 #include "pasarela/basedatos.h"
 #include "pasarela/pool.h"
@@ -58,7 +63,9 @@ std::string NombreTipo(Oid oid) {
 
 struct ConexionPg {
   PGconn* pg = nullptr;
+  PGcancel* cancelar = nullptr;
   ~ConexionPg() {
+    if (cancelar != nullptr) PQfreeCancel(cancelar);
     if (pg != nullptr) PQfinish(pg);
   }
 };
@@ -89,12 +96,63 @@ void Comprobar(PGconn* pg, const ResultadoPg& r) {
   if (!r.Correcto()) throw ErrorBaseDeDatos(r.Mensaje(pg));
 }
 
+using Reloj = std::chrono::steady_clock;
+
+// Runs a statement of the gateway's own and checks it.
+void Orden(PGconn* pg, const char* sql) {
+  Comprobar(pg, ResultadoPg(PQexec(pg, sql)));
+}
+
+// The first value of the first row of a query with text parameters (none when no row).
+std::optional<std::string> Valor(PGconn* pg, const char* sql, std::vector<std::string> parametros = {}) {
+  std::vector<const char*> p;
+  for (const auto& x : parametros)
+    p.push_back(x.c_str());
+  ResultadoPg r(PQexecParams(pg, sql, static_cast<int>(p.size()), nullptr, p.data(), nullptr, nullptr, 0));
+  Comprobar(pg, r);
+  if (PQntuples(r.get()) == 0 || PQnfields(r.get()) == 0 || PQgetisnull(r.get(), 0, 0)) return std::nullopt;
+  return std::string(PQgetvalue(r.get(), 0, 0));
+}
+
+std::string Identificador(PGconn* pg, const std::string& nombre) {
+  char* q = PQescapeIdentifier(pg, nombre.c_str(), nombre.size());
+  if (q == nullptr) throw ErrorBaseDeDatos(PQerrorMessage(pg));
+  std::string s = q;
+  PQfreemem(q);
+  return s;
+}
+
+std::string TablasSeparadasPorComa() {
+  std::string t;
+  for (const auto& x : TablasDelEsquema())
+    t += (t.empty() ? "" : ",") + x;
+  return t;
+}
+
+std::string SinFinDeLinea(std::string m) {
+  while (!m.empty() && (m.back() == '\n' || m.back() == ' '))
+    m.pop_back();
+  return m;
+}
+
+PGconn* ConectarPg(const std::string& conninfo) {
+  PGconn* pg = PQconnectdb(conninfo.c_str());
+  if (pg == nullptr || PQstatus(pg) != CONNECTION_OK) {
+    const std::string m = pg != nullptr ? PQerrorMessage(pg) : "sin memoria";
+    PQfinish(pg);
+    throw ErrorBaseDeDatos("No puedo conectar con PostgreSQL: " + SinFinDeLinea(m));
+  }
+  return pg;
+}
+
+std::string DescripcionPg(PGconn* pg) {
+  return std::string("PostgreSQL ") + PQhost(pg) + ":" + PQport(pg) + "/" + PQdb(pg);
+}
+
 // Farms with several model rows in a database made before a farm could have only one.
 ModelosRepetidos BuscarModelosRepetidos(PGconn* pg) {
   ModelosRepetidos v;
-  ResultadoPg hay(PQexec(pg, "SELECT to_regclass('modelo_teorico') IS NOT NULL"));
-  Comprobar(pg, hay);
-  if (PQntuples(hay.get()) == 0 || std::string(PQgetvalue(hay.get(), 0, 0)) != "t") return v;
+  if (Valor(pg, "SELECT to_regclass('modelo_teorico') IS NOT NULL") != "t") return v;
   ResultadoPg r(PQexec(pg, CONSULTA_MODELOS_REPETIDOS));
   Comprobar(pg, r);
   for (int f = 0; f < PQntuples(r.get()); ++f)
@@ -102,69 +160,114 @@ ModelosRepetidos BuscarModelosRepetidos(PGconn* pg) {
   return v;
 }
 
+// First words of the statements a client may send.
+bool PalabraDeDatos(const std::string& p) {
+  for (const char* t : {"select", "insert", "update", "delete", "with", "values", "table"})
+    if (p == t) return true;
+  return false;
+}
+
+// Command tags a client's statement may produce.
+bool EtiquetaDeDatos(const char* etiqueta) {
+  const std::string_view e = etiqueta != nullptr ? etiqueta : "";
+  const std::string_view palabra = e.substr(0, e.find(' '));
+  return palabra == "SELECT" || palabra == "INSERT" || palabra == "UPDATE" || palabra == "DELETE";
+}
+
+// The gateway's login role may be neither a superuser nor the owner (or a member of the owner) of a
+// schema table, must see every table with the four privileges, and the schema must be current.
+void ComprobarRolYEsquema(PGconn* pg) {
+  const std::string rol = Valor(pg, "SELECT current_user").value_or("?");
+  const std::string arreglo = "Prepare la base con aurvend-pasarela --pg \"CONEXIÓN del dueño del esquema\" "
+                              "--crear-esquema " +
+                              rol + " (ver el README, sección de despliegue).";
+  if (Valor(pg, "SELECT rolsuper FROM pg_roles WHERE rolname = current_user") == "t")
+    throw ErrorBaseDeDatos("La pasarela no se conecta como superusuario (rol " + rol +
+                           "): use un rol que solo pueda leer y escribir las tablas del esquema. " + arreglo);
+  const std::string tablas = TablasSeparadasPorComa();
+  if (auto propia = Valor(pg,
+                          "SELECT string_agg(t, ', ') FROM unnest(string_to_array($1, ',')) AS t "
+                          "WHERE to_regclass(t) IS NOT NULL AND pg_has_role(current_user, "
+                          "(SELECT relowner FROM pg_class WHERE oid = to_regclass(t)), 'MEMBER')",
+                          {tablas}))
+    throw ErrorBaseDeDatos("La pasarela no se conecta como dueña de las tablas del esquema (el rol " + rol +
+                           " es dueño de " + *propia +
+                           "): use otro rol, sin más derechos que leer y escribir "
+                           "sus filas. " +
+                           arreglo);
+  if (auto faltan = Valor(pg,
+                          "SELECT string_agg(t, ', ') FROM unnest(string_to_array($1, ',')) AS t "
+                          "WHERE to_regclass(t) IS NULL OR NOT has_table_privilege(to_regclass(t), "
+                          "'SELECT, INSERT, UPDATE, DELETE')",
+                          {tablas}))
+    throw ErrorBaseDeDatos("El rol " + rol + " no puede leer y escribir las tablas " + *faltan +
+                           " (faltan o no tiene permiso). " + arreglo);
+  if (!Valor(pg, "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND tablename = "
+                 "'modelo_teorico' AND indexname = 'modelo_teorico_una_por_central'"))
+    throw ErrorBaseDeDatos("El esquema de la base no está al día (falta el índice que admite un solo "
+                           "modelo por central). " +
+                           arreglo);
+}
+
 class BasePostgres final : public BaseDeDatos {
 public:
-  BasePostgres(std::string conninfo, int conexiones)
-      : conninfo_(std::move(conninfo)), pool_(conexiones, [this] { return Conectar(); }) {
+  BasePostgres(std::string conninfo, int conexiones, LimitesBase limites)
+      : conninfo_(std::move(conninfo)), limites_(limites), pool_(conexiones, [this] { return Conectar(); }) {
     auto c = pool_.Tomar();
-    descripcion_ = std::string("PostgreSQL ") + PQhost(c->pg) + ":" + PQport(c->pg) + "/" + PQdb(c->pg);
-    // Two gateways starting on the same database apply the schema one after the other.
+    descripcion_ = DescripcionPg(c->pg);
     try {
-      Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "BEGIN")));
-      Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "SELECT pg_advisory_xact_lock(6150831)")));
-      const ModelosRepetidos repetidos = BuscarModelosRepetidos(c->pg);
-      if (!repetidos.empty()) {
-        PQclear(PQexec(c->pg, "ROLLBACK"));
-        throw ErrorBaseDeDatos("No puedo usar la base de datos " + descripcion_ + ": " +
-                               MensajeModelosRepetidos(repetidos));
-      }
-      Comprobar(c->pg, ResultadoPg(PQexec(c->pg, EsquemaSql())));
-      Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "COMMIT")));
+      ComprobarRolYEsquema(c->pg);
     } catch (const ErrorBaseDeDatos& e) {
-      if (PQtransactionStatus(c->pg) == PQTRANS_IDLE) throw;
-      PQclear(PQexec(c->pg, "ROLLBACK"));
-      throw ErrorBaseDeDatos("No pude crear el esquema en " + descripcion_ + ": " + e.what());
+      throw ErrorBaseDeDatos("No puedo usar " + descripcion_ + ": " + e.what());
     }
   }
 
   std::string Descripcion() const override { return descripcion_; }
 
+  void Interrumpir() override { detenida_ = true; }
+
   Resultado Ejecutar(const std::string& sql) override {
     // Every statement is looked at before any runs.
     const std::vector<std::string> sentencias = PartirSentencias(sql);
-    for (const auto& s : sentencias)
-      if (EsControlDeTransaccion(PrimeraPalabra(s))) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION);
+    for (const auto& s : sentencias) {
+      const std::string palabra = PrimeraPalabra(s);
+      if (EsControlDeTransaccion(palabra)) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION);
+      if (!PalabraDeDatos(palabra)) throw ErrorBaseDeDatos(MENSAJE_SOLO_DML);
+    }
+    if (detenida_) throw ErrorBaseDeDatos(MENSAJE_DETENIENDO);
     Resultado r;
     if (sentencias.empty()) return r;
     auto c = Tomar();
+    const auto limite = Reloj::now() + std::chrono::seconds(limites_.espera_sentencia_s);
     long long afectadas = 0;
     bool hubo_afectadas = false;
     try {
-      Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "BEGIN")));
+      Orden(c->pg, "BEGIN");
       for (const auto& s : sentencias) {
-        r = Correr(c->pg, s);
+        r = Correr(*c, s, limite);
         if (r.nombres.empty() && r.afectadas >= 0) {
           afectadas += r.afectadas;
           hubo_afectadas = true;
         }
       }
       if (PQtransactionStatus(c->pg) != PQTRANS_INTRANS) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION_ABIERTA);
-      Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "COMMIT")));
+      Orden(c->pg, "COMMIT");
     } catch (...) {
-      if (PQtransactionStatus(c->pg) != PQTRANS_IDLE) PQclear(PQexec(c->pg, "ROLLBACK"));
-      Revisar(c);
+      Reiniciar(c);
       throw;
     }
+    Reiniciar(c);
     if (r.nombres.empty() && hubo_afectadas) r.afectadas = afectadas;
     return r;
   }
 
   long long SiguienteNid(const std::string& tabla) override {
     const std::string t = NombreTablaValido(tabla);
+    if (detenida_) throw ErrorBaseDeDatos(MENSAJE_DETENIENDO);
     auto c = Tomar();
     const char* param[2] = {t.c_str(), nullptr};
     try {
-      Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "BEGIN")));
+      Orden(c->pg, "BEGIN");
       Comprobar(c->pg, ResultadoPg(PQexecParams(c->pg,
                                                 "INSERT INTO contadores_nid (tabla, ultimo) VALUES ($1, 0) "
                                                 "ON CONFLICT (tabla) DO NOTHING",
@@ -183,7 +286,7 @@ public:
       Comprobar(c->pg,
                 ResultadoPg(PQexecParams(c->pg, "UPDATE contadores_nid SET ultimo = $2 WHERE tabla = $1", 2,
                                          nullptr, param, nullptr, nullptr, 0)));
-      Comprobar(c->pg, ResultadoPg(PQexec(c->pg, "COMMIT")));
+      Orden(c->pg, "COMMIT");
       return nid;
     } catch (...) {
       if (PQtransactionStatus(c->pg) != PQTRANS_IDLE) PQclear(PQexec(c->pg, "ROLLBACK"));
@@ -195,52 +298,130 @@ public:
 private:
   using Prestamo = PoolConexiones<ConexionPg>::Prestamo;
 
-  // Runs one statement of a request (the extended protocol refuses a text holding several); its
-  // result columns and rows.
-  static Resultado Correr(PGconn* pg, const std::string& sql) {
-    ResultadoPg res(PQexecParams(pg, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-    if (!res.Correcto()) {
-      const char* primario = PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY);
-      const bool varias =
-          primario != nullptr &&
-          std::string(primario) == "cannot insert multiple commands into a prepared statement";
-      throw ErrorBaseDeDatos(varias ? std::string(MENSAJE_SIN_SEPARAR) : res.Mensaje(pg));
-    }
+  // Runs one statement of a request (the extended protocol refuses a text holding several), reading
+  // its rows one at a time within the limits; its result columns and rows.
+  Resultado Correr(ConexionPg& c, const std::string& sql, Reloj::time_point limite) {
+    if (PQsendQueryParams(c.pg, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+      throw ErrorBaseDeDatos(SinFinDeLinea(PQerrorMessage(c.pg)));
+    PQsetSingleRowMode(c.pg);
     Resultado r;
-    const int n = PQnfields(res.get()), filas = PQntuples(res.get());
-    for (int i = 0; i < n; ++i) {
-      r.nombres.emplace_back(PQfname(res.get(), i));
-      r.tipos.push_back(NombreTipo(PQftype(res.get(), i)));
+    MedidaRespuesta medida(limites_);
+    std::string fallo; // the first failure; the remaining results are only drained
+    bool cancelada = false;
+    for (;;) {
+      PGresult* crudo = Siguiente(c, limite, cancelada, fallo);
+      if (crudo == nullptr) break;
+      ResultadoPg res(crudo);
+      const auto estado = PQresultStatus(res.get());
+      if (!fallo.empty()) continue;
+      if (estado == PGRES_SINGLE_TUPLE || estado == PGRES_TUPLES_OK || estado == PGRES_COMMAND_OK) {
+        try {
+          Leer(res, r, medida);
+        } catch (const ErrorBaseDeDatos& e) {
+          fallo = e.what();
+          Cancelar(c, cancelada);
+        }
+        if (estado != PGRES_SINGLE_TUPLE && fallo.empty() && !EtiquetaDeDatos(PQcmdStatus(res.get())))
+          fallo = MENSAJE_SOLO_DML;
+      } else if (estado != PGRES_EMPTY_QUERY) {
+        const char* primario = PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY);
+        const char* codigo = PQresultErrorField(res.get(), PG_DIAG_SQLSTATE);
+        if (primario != nullptr &&
+            std::string(primario) == "cannot insert multiple commands into a prepared statement")
+          fallo = MENSAJE_SIN_SEPARAR;
+        else if (codigo != nullptr && std::string(codigo) == "57014") // query_canceled
+          fallo =
+              detenida_ ? std::string(MENSAJE_DETENIENDO) : MensajeTiempoAgotado(limites_.espera_sentencia_s);
+        else
+          fallo = res.Mensaje(c.pg);
+      }
     }
-    r.valores.reserve(static_cast<size_t>(n) * static_cast<size_t>(filas));
-    for (int f = 0; f < filas; ++f)
+    if (fallo.empty() && PQstatus(c.pg) != CONNECTION_OK) fallo = SinFinDeLinea(PQerrorMessage(c.pg));
+    if (!fallo.empty()) throw ErrorBaseDeDatos(fallo);
+    return r;
+  }
+
+  // Adds a result's columns (once) and rows, or its count of changed rows.
+  static void Leer(const ResultadoPg& res, Resultado& r, MedidaRespuesta& medida) {
+    const int n = PQnfields(res.get()), filas = PQntuples(res.get());
+    if (r.nombres.empty())
+      for (int i = 0; i < n; ++i) {
+        r.nombres.emplace_back(PQfname(res.get(), i));
+        r.tipos.push_back(NombreTipo(PQftype(res.get(), i)));
+      }
+    for (int f = 0; f < filas; ++f) {
+      medida.Fila();
       for (int i = 0; i < n; ++i) {
         if (PQgetisnull(res.get(), f, i))
           r.valores.emplace_back(std::nullopt);
         else
           r.valores.emplace_back(
               std::string(PQgetvalue(res.get(), f, i), static_cast<size_t>(PQgetlength(res.get(), f, i))));
+        medida.Valor(r.valores.back());
       }
-    if (n == 0) {
+    }
+    if (n == 0 && PQresultStatus(res.get()) == PGRES_COMMAND_OK) {
       const char* t = PQcmdTuples(res.get());
       if (t != nullptr && *t != '\0') r.afectadas = std::stoll(t);
     }
-    return r;
+  }
+
+  // The next result of the running statement, waiting for it in short steps: past the request's
+  // limit or once the gateway stops, the statement is cancelled; a server that does not answer the
+  // cancellation within a few seconds loses the connection.
+  PGresult* Siguiente(ConexionPg& c, Reloj::time_point limite, bool& cancelada, std::string& fallo) {
+    Reloj::time_point abandono = Reloj::time_point::max();
+    while (PQisBusy(c.pg)) {
+      if (!cancelada && (detenida_ || Reloj::now() > limite)) {
+        if (fallo.empty())
+          fallo =
+              detenida_ ? std::string(MENSAJE_DETENIENDO) : MensajeTiempoAgotado(limites_.espera_sentencia_s);
+        Cancelar(c, cancelada);
+      }
+      if (cancelada && abandono == Reloj::time_point::max())
+        abandono = Reloj::now() + std::chrono::seconds(3);
+      if (Reloj::now() > abandono) {
+        PQfinish(c.pg); // a closed connection: the request's reset drops it from the pool
+        c.pg = nullptr;
+        return nullptr;
+      }
+      pollfd p{PQsocket(c.pg), POLLIN, 0};
+      ::poll(&p, 1, 100);
+      if (PQconsumeInput(c.pg) == 0) break;
+    }
+    return PQgetResult(c.pg);
+  }
+
+  static void Cancelar(ConexionPg& c, bool& cancelada) {
+    if (cancelada) return;
+    cancelada = true;
+    char error[256];
+    if (c.cancelar != nullptr) PQcancel(c.cancelar, error, sizeof error);
+  }
+
+  // After every request: no transaction and no session state is left for the next one (DISCARD ALL,
+  // then the gateway's settings again). A connection that cannot be reset is closed.
+  void Reiniciar(Prestamo& c) {
+    try {
+      if (PQstatus(c->pg) != CONNECTION_OK) throw ErrorBaseDeDatos("conexión perdida");
+      while (PGresult* resto = PQgetResult(c->pg))
+        PQclear(resto);
+      if (PQtransactionStatus(c->pg) != PQTRANS_IDLE) Orden(c->pg, "ROLLBACK");
+      Orden(c->pg, "DISCARD ALL");
+      Preparar(c->pg);
+    } catch (const ErrorBaseDeDatos&) {
+      c.Descartar();
+    }
   }
 
   // A connection from the pool, reconnected first when the server dropped it.
   Prestamo Tomar() {
-    auto c = pool_.Tomar();
-    if (PQstatus(c->pg) != CONNECTION_OK) {
-      PQreset(c->pg);
-      if (PQstatus(c->pg) != CONNECTION_OK) {
-        const std::string m = PQerrorMessage(c->pg);
-        c.Descartar();
-        throw ErrorBaseDeDatos("Sin conexión con PostgreSQL: " + m);
-      }
-      Preparar(c->pg);
+    {
+      auto c = pool_.Tomar();
+      if (PQstatus(c->pg) == CONNECTION_OK) return c;
+      c.Descartar();
     }
-    return c;
+    return pool_.Tomar();
   }
 
   // After a failure: a connection the server dropped is closed, so the next request opens a new one.
@@ -248,36 +429,82 @@ private:
     if (PQstatus(c->pg) != CONNECTION_OK) c.Descartar();
   }
 
-  // Session settings that make the texts of values the same as SQLite's.
-  static void Preparar(PGconn* pg) {
+  // Session settings that make the texts of values the same as SQLite's, and the time limit.
+  void Preparar(PGconn* pg) const {
     if (PQsetClientEncoding(pg, "UTF8") != 0) throw ErrorBaseDeDatos(PQerrorMessage(pg));
-    Comprobar(pg, ResultadoPg(PQexec(pg, "SET TIME ZONE 'UTC'; SET DateStyle = 'ISO, YMD'; "
-                                         "SET extra_float_digits = 1; SET bytea_output = 'hex'; "
-                                         "SET client_min_messages = 'error'")));
+    const std::string sql = "SET TIME ZONE 'UTC'; SET DateStyle = 'ISO, YMD'; SET extra_float_digits = 1; "
+                            "SET bytea_output = 'hex'; SET client_min_messages = 'error'; "
+                            "SET statement_timeout = " +
+                            std::to_string(static_cast<long long>(limites_.espera_sentencia_s) * 1000);
+    Orden(pg, sql.c_str());
   }
 
   std::unique_ptr<ConexionPg> Conectar() {
     auto c = std::make_unique<ConexionPg>();
-    c->pg = PQconnectdb(conninfo_.c_str());
-    if (c->pg == nullptr || PQstatus(c->pg) != CONNECTION_OK) {
-      std::string m = c->pg != nullptr ? PQerrorMessage(c->pg) : "sin memoria";
-      while (!m.empty() && (m.back() == '\n' || m.back() == ' '))
-        m.pop_back();
-      throw ErrorBaseDeDatos("No puedo conectar con PostgreSQL: " + m);
-    }
+    c->pg = ConectarPg(conninfo_);
     Preparar(c->pg);
+    c->cancelar = PQgetCancel(c->pg);
     return c;
   }
 
   std::string conninfo_;
+  LimitesBase limites_;
   std::string descripcion_;
+  std::atomic<bool> detenida_{false};
   PoolConexiones<ConexionPg> pool_;
 };
 
 } // namespace
 
-std::unique_ptr<BaseDeDatos> AbrirPostgres(const std::string& conninfo, int conexiones) {
-  return std::make_unique<BasePostgres>(conninfo, conexiones);
+std::unique_ptr<BaseDeDatos> AbrirPostgres(const std::string& conninfo, int conexiones, LimitesBase limites) {
+  return std::make_unique<BasePostgres>(conninfo, conexiones, limites);
+}
+
+std::string CrearEsquemaPostgres(const std::string& conninfo_dueno, const std::string& rol) {
+  struct Conexion {
+    PGconn* pg;
+    ~Conexion() { PQfinish(pg); }
+  } c{ConectarPg(conninfo_dueno)};
+  PGconn* pg = c.pg;
+  const std::string descripcion = DescripcionPg(pg);
+  Orden(pg, "SET client_min_messages = 'error'");
+  const std::string dueno = Valor(pg, "SELECT current_user").value_or("?");
+  const auto super = Valor(pg, "SELECT rolsuper FROM pg_roles WHERE rolname = $1", {rol});
+  if (!super)
+    throw ErrorBaseDeDatos("El rol " + rol + " no existe en " + descripcion + ": créelo (CREATE ROLE " + rol +
+                           " LOGIN PASSWORD '…') y repita.");
+  if (*super == "t")
+    throw ErrorBaseDeDatos("El rol " + rol +
+                           " es superusuario: la pasarela necesita un rol sin más derechos "
+                           "que leer y escribir las tablas del esquema.");
+  if (rol == dueno)
+    throw ErrorBaseDeDatos("El rol de la pasarela (" + rol + ") debe ser distinto del dueño del esquema.");
+  const std::string r = Identificador(pg, rol);
+  try {
+    Orden(pg, "BEGIN");
+    // Two owners preparing the same database do it one after the other.
+    Orden(pg, "SELECT pg_advisory_xact_lock(6150831)");
+    const ModelosRepetidos repetidos = BuscarModelosRepetidos(pg);
+    if (!repetidos.empty()) throw ErrorBaseDeDatos(MensajeModelosRepetidos(repetidos));
+    Orden(pg, EsquemaSql());
+    const std::string base = Identificador(pg, Valor(pg, "SELECT current_database()").value_or(""));
+    const std::string esquema = Identificador(pg, Valor(pg, "SELECT current_schema()").value_or("public"));
+    std::string permisos = "REVOKE CREATE ON SCHEMA " + esquema +
+                           " FROM PUBLIC; REVOKE TEMPORARY, CREATE ON "
+                           "DATABASE " +
+                           base + " FROM PUBLIC; GRANT CONNECT ON DATABASE " + base + " TO " + r +
+                           "; GRANT USAGE ON SCHEMA " + esquema + " TO " + r + ";";
+    for (const auto& t : TablasDelEsquema())
+      permisos += " GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE " + Identificador(pg, t) + " TO " + r + ";";
+    Orden(pg, permisos.c_str());
+    Orden(pg, "COMMIT");
+  } catch (const ErrorBaseDeDatos& e) {
+    PQclear(PQexec(pg, "ROLLBACK"));
+    throw ErrorBaseDeDatos("No pude preparar el esquema en " + descripcion + ": " + e.what() +
+                           " No se cambió nada.");
+  }
+  return "Esquema listo en " + descripcion + " (dueño " + dueno + "); el rol " + rol +
+         " puede leer y escribir sus tablas y nada más.";
 }
 
 } // namespace pasarela

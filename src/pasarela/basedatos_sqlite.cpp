@@ -1,9 +1,13 @@
-// SQLite engine of the gateway: one database file, WAL journal, busy time-out, now() in microseconds.
+// SQLite engine of the gateway: one database file, WAL journal, busy time-out, now() in microseconds,
+// and an authorizer that lets through only the program's kind of SQL.
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "pasarela/basedatos.h"
 #include "pasarela/pool.h"
@@ -14,11 +18,18 @@ namespace {
 
 constexpr int ESPERA_BLOQUEO_MS = 15000;
 
+using Reloj = std::chrono::steady_clock;
+
 struct ConexionSqlite {
   sqlite3* db = nullptr;
   long long instante = 0; // now() of the request being run
   bool relajada = false;  // the gateway's own statements: the authorizer lets everything through
   std::string negado;     // why the authorizer refused the statement being prepared
+  bool hubo_dml = false;  // the statement being prepared selects, inserts, updates or deletes
+  // The running request is cancelled past this instant, or as soon as the gateway stops.
+  Reloj::time_point limite = Reloj::time_point::max();
+  const std::atomic<bool>* detenida = nullptr;
+  bool Cancelada() const { return detenida->load(std::memory_order_relaxed) || Reloj::now() > limite; }
   ~ConexionSqlite() {
     if (db != nullptr) sqlite3_close_v2(db);
   }
@@ -32,15 +43,88 @@ void FuncionNow(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-// The authorizer: the client's statements may not control transactions.
-int Autorizar(void* datos, int accion, const char*, const char*, const char*, const char*) {
+// Functions a client's statement may call: what the program's statements use and a few plain ones.
+bool FuncionPermitida(std::string nombre) {
+  for (char& ch : nombre)
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  static const char* const permitidas[] = {
+      "now",     "count",  "max",      "min",       "sum",       "total",        "avg",
+      "abs",     "round",  "coalesce", "ifnull",    "nullif",    "iif",          "lower",
+      "upper",   "length", "substr",   "substring", "trim",      "ltrim",        "rtrim",
+      "replace", "instr",  "like",     "glob",      "typeof",    "group_concat", "printf",
+      "format",  "date",   "time",     "datetime",  "julianday", "strftime",     "unixepoch"};
+  for (const char* f : permitidas)
+    if (nombre == f) return true;
+  return false;
+}
+
+bool TablaDelEsquema(const char* tabla) {
+  if (tabla == nullptr) return false;
+  std::string t = tabla;
+  for (char& ch : t)
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const auto& v = TablasDelEsquema();
+  return std::find(v.begin(), v.end(), t) != v.end();
+}
+
+// The authorizer, consulted while a statement compiles: a client's statement may read the schema's
+// tables, write all of them but contadores_nid, and call the functions above; nothing else.
+int Autorizar(void* datos, int accion, const char* a1, const char* a2, const char*, const char*) {
   auto* c = static_cast<ConexionSqlite*>(datos);
   if (c->relajada) return SQLITE_OK;
-  if (accion == SQLITE_TRANSACTION || accion == SQLITE_SAVEPOINT) {
-    c->negado = MENSAJE_TRANSACCION;
+  auto negar = [c](std::string motivo) {
+    if (c->negado.empty()) c->negado = std::move(motivo);
     return SQLITE_DENY;
+  };
+  switch (accion) {
+  case SQLITE_SELECT:
+    c->hubo_dml = true;
+    return SQLITE_OK;
+  case SQLITE_READ:
+    if (TablaDelEsquema(a1)) return SQLITE_OK;
+    return negar("La pasarela solo lee las tablas del esquema; no se ejecutó nada (tabla " +
+                 UnaLinea(a1 != nullptr ? a1 : "?") + ").");
+  case SQLITE_INSERT:
+  case SQLITE_UPDATE:
+  case SQLITE_DELETE:
+    if (TablaDelEsquema(a1) && std::string_view(a1) != "contadores_nid") {
+      c->hubo_dml = true;
+      return SQLITE_OK;
+    }
+    // The engine's own tables change with CREATE, DROP and ALTER.
+    if (a1 != nullptr && std::string_view(a1).rfind("sqlite_", 0) == 0) return negar(MENSAJE_SOLO_DML);
+    return negar("La pasarela solo escribe en las tablas de datos del esquema; no se ejecutó nada (tabla " +
+                 UnaLinea(a1 != nullptr ? a1 : "?") + ").");
+  case SQLITE_FUNCTION:
+    if (a2 != nullptr && FuncionPermitida(a2)) return SQLITE_OK;
+    return negar("La pasarela no admite la función " + UnaLinea(a2 != nullptr ? a2 : "?") +
+                 " en las sentencias; no se ejecutó nada.");
+  case SQLITE_TRANSACTION:
+  case SQLITE_SAVEPOINT:
+    return negar(MENSAJE_TRANSACCION);
+  case SQLITE_PRAGMA:
+    return negar("La pasarela no admite PRAGMA; no se ejecutó nada.");
+  case SQLITE_ATTACH:
+  case SQLITE_DETACH:
+    return negar("La pasarela no admite ATTACH ni DETACH; no se ejecutó nada.");
+  default:
+    return negar(MENSAJE_SOLO_DML);
   }
-  return SQLITE_OK;
+}
+
+// Called while statements run: a non-zero answer interrupts the one running.
+int Progreso(void* datos) {
+  return static_cast<ConexionSqlite*>(datos)->Cancelada() ? 1 : 0;
+}
+
+// Waits for a lock held by another connection, up to ESPERA_BLOQUEO_MS, but not past the request's
+// limit nor the gateway's stop.
+int EsperarBloqueo(void* datos, int intentos) {
+  const auto* c = static_cast<ConexionSqlite*>(datos);
+  constexpr int paso_ms = 5;
+  if (c->Cancelada() || intentos * paso_ms >= ESPERA_BLOQUEO_MS) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(paso_ms));
+  return 1;
 }
 
 // The gateway's own statements (schema, settings, transaction control, next_nid) run past the
@@ -133,8 +217,8 @@ std::string TextoBlob(const void* p, int n) {
 
 class BaseSqlite final : public BaseDeDatos {
 public:
-  BaseSqlite(std::string archivo, int conexiones)
-      : archivo_(std::move(archivo)), pool_(conexiones, [this] { return Conectar(); }) {
+  BaseSqlite(std::string archivo, int conexiones, LimitesBase limites)
+      : archivo_(std::move(archivo)), limites_(limites), pool_(conexiones, [this] { return Conectar(); }) {
     // The schema goes in whole or not at all.
     auto c = pool_.Tomar();
     EjecutarSinResultado(*c, "PRAGMA journal_mode=WAL");
@@ -159,7 +243,10 @@ public:
 
   std::string Descripcion() const override { return "SQLite " + archivo_; }
 
+  void Interrumpir() override { detenida_ = true; }
+
   Resultado Ejecutar(const std::string& sql) override {
+    if (detenida_) throw ErrorBaseDeDatos(MENSAJE_DETENIENDO);
     auto c = pool_.Tomar();
     // Every statement of the text is prepared before any runs: one that is refused, or does not
     // compile, leaves nothing done.
@@ -168,32 +255,40 @@ public:
     if (sentencias.empty()) return r; // only blanks or comments
     const bool lote = sentencias.size() > 1;
     c->instante = InstanteUnico();
+    c->limite = Reloj::now() + std::chrono::seconds(limites_.espera_sentencia_s);
     long long afectadas = 0;
     bool hubo_afectadas = false;
     try {
       // A single statement is atomic by itself; a batch gets one write transaction.
       if (lote) EjecutarSinResultado(*c, "BEGIN IMMEDIATE");
       for (auto& st : sentencias) {
-        r = Correr(*c, *st);
+        r = Correr(*st, limites_);
         if (r.nombres.empty()) {
           afectadas += sqlite3_changes64(c->db);
           hubo_afectadas = true;
         }
       }
       if (lote) EjecutarSinResultado(*c, "COMMIT");
+    } catch (const ErrorBaseDeDatos& e) {
+      const bool cancelada = c->Cancelada();
+      Terminar(*c);
+      if (!cancelada) throw;
+      throw ErrorBaseDeDatos(detenida_ ? std::string(MENSAJE_DETENIENDO)
+                                       : MensajeTiempoAgotado(limites_.espera_sentencia_s));
     } catch (...) {
-      c->instante = 0;
-      DeshacerSiAbierta(*c);
+      Terminar(*c);
       throw;
     }
-    c->instante = 0;
-    if (DeshacerSiAbierta(*c)) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION_ABIERTA);
+    const bool abierta = DeshacerSiAbierta(*c);
+    Terminar(*c);
+    if (abierta) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION_ABIERTA);
     if (r.nombres.empty() && hubo_afectadas) r.afectadas = afectadas;
     return r;
   }
 
   long long SiguienteNid(const std::string& tabla) override {
     const std::string t = NombreTablaValido(tabla);
+    if (detenida_) throw ErrorBaseDeDatos(MENSAJE_DETENIENDO);
     auto c = pool_.Tomar();
     Relajada relajada(*c);
     try {
@@ -247,18 +342,23 @@ private:
     while (resto < fin) {
       const char* cola = nullptr;
       c.negado.clear();
+      c.hubo_dml = false;
       auto st = std::make_unique<Sentencia>(c.db, std::string_view(resto, static_cast<size_t>(fin - resto)),
                                             &cola, &c.negado);
       if (cola == nullptr || cola <= resto) break;
       resto = cola;
-      if (st->get() != nullptr) v.push_back(std::move(st));
+      if (st->get() == nullptr) continue; // blanks or comments
+      // VACUUM and a few others compile without consulting the authorizer for any data access.
+      if (!c.hubo_dml || sqlite3_stmt_isexplain(st->get()) != 0) throw ErrorBaseDeDatos(MENSAJE_SOLO_DML);
+      v.push_back(std::move(st));
     }
     return v;
   }
 
-  // Steps one prepared statement to its end; its result columns and rows.
-  static Resultado Correr(ConexionSqlite& c, Sentencia& st) {
+  // Steps one prepared statement to its end; its result columns and rows, within the limits.
+  static Resultado Correr(Sentencia& st, const LimitesBase& limites) {
     Resultado r;
+    MedidaRespuesta medida(limites);
     const int n = sqlite3_column_count(st.get());
     std::vector<int> claseVista(static_cast<size_t>(n), SQLITE_NULL);
     for (int i = 0; i < n; ++i) {
@@ -267,8 +367,8 @@ private:
       const char* tipo = sqlite3_column_decltype(st.get(), i);
       r.tipos.emplace_back(tipo != nullptr ? Minusculas(tipo) : "");
     }
-    (void)c;
     while (st.Paso()) {
+      medida.Fila();
       for (int i = 0; i < n; ++i) {
         const int clase = sqlite3_column_type(st.get(), i);
         if (claseVista[static_cast<size_t>(i)] == SQLITE_NULL) claseVista[static_cast<size_t>(i)] = clase;
@@ -293,6 +393,7 @@ private:
               std::string(t != nullptr ? t : "", static_cast<size_t>(sqlite3_column_bytes(st.get(), i))));
         }
         }
+        medida.Valor(r.valores.back());
       }
     }
     for (int i = 0; i < n; ++i)
@@ -309,13 +410,31 @@ private:
       std::string m = c->db != nullptr ? sqlite3_errmsg(c->db) : sqlite3_errstr(rc);
       throw ErrorBaseDeDatos("No puedo abrir la base de datos SQLite " + archivo_ + ": " + m);
     }
-    sqlite3_busy_timeout(c->db, ESPERA_BLOQUEO_MS);
+    c->detenida = &detenida_;
+    sqlite3_busy_handler(c->db, EsperarBloqueo, c.get());
+    sqlite3_progress_handler(c->db, 1000, Progreso, c.get());
+    // Defensive: no ATTACH, no extensions, no writes to the schema tables, no functions or views
+    // declared in the file doing more than the statement shows.
+    sqlite3_limit(c->db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(c->db, SQLITE_LIMIT_LENGTH,
+                  static_cast<int>(std::min<size_t>(limites_.maximo_bytes, size_t(1) << 30)));
+    int hecho = 0;
+    sqlite3_db_config(c->db, SQLITE_DBCONFIG_DEFENSIVE, 1, &hecho);
+    sqlite3_db_config(c->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &hecho);
+    sqlite3_db_config(c->db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &hecho);
     sqlite3_set_authorizer(c->db, Autorizar, c.get());
     sqlite3_create_function_v2(c->db, "now", 0, SQLITE_UTF8, c.get(), FuncionNow, nullptr, nullptr, nullptr);
     // In WAL mode NORMAL keeps the file consistent after any crash; only the last commits may be
     // lost on a power failure.
     EjecutarSinResultado(*c, "PRAGMA synchronous=NORMAL");
     return c;
+  }
+
+  // The end of a request on the connection, whatever its outcome.
+  static void Terminar(ConexionSqlite& c) {
+    c.instante = 0;
+    c.limite = Reloj::time_point::max();
+    DeshacerSiAbierta(c);
   }
 
   // Rolls back a transaction the connection is still in; true when there was one.
@@ -327,13 +446,15 @@ private:
   }
 
   std::string archivo_;
+  LimitesBase limites_;
+  std::atomic<bool> detenida_{false};
   PoolConexiones<ConexionSqlite> pool_;
 };
 
 } // namespace
 
-std::unique_ptr<BaseDeDatos> AbrirSqlite(const std::string& archivo, int conexiones) {
-  return std::make_unique<BaseSqlite>(archivo, conexiones);
+std::unique_ptr<BaseDeDatos> AbrirSqlite(const std::string& archivo, int conexiones, LimitesBase limites) {
+  return std::make_unique<BaseSqlite>(archivo, conexiones, limites);
 }
 
 } // namespace pasarela

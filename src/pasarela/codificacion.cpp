@@ -48,6 +48,13 @@ std::string CodificarValor(std::string_view valor) {
   return s;
 }
 
+size_t LargoCodificado(std::string_view valor) {
+  size_t n = 0;
+  for (unsigned char c : valor)
+    n += SinCodificar(c) ? 1 : 3;
+  return n;
+}
+
 std::optional<std::string> DecodificarComponente(std::string_view texto) {
   std::string s;
   s.reserve(texto.size());

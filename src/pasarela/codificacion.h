@@ -33,6 +33,8 @@ struct Resultado {
 
 // Percent-encoding of one value (see the invariants above).
 std::string CodificarValor(std::string_view valor);
+// The length of CodificarValor(valor), without building it.
+size_t LargoCodificado(std::string_view valor);
 
 // Decoding of one application/x-www-form-urlencoded component: "+" is a blank, "%XX" a byte.
 // None when a "%" is not followed by two hexadecimal digits.

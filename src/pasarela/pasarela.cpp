@@ -5,13 +5,17 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <map>
 #include <stdexcept>
 
 namespace pasarela {
@@ -20,12 +24,13 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-// Waits until the socket can be read (or written); false on time-out or failure.
-bool Esperar(int sock, short eventos, int ms) {
-  pollfd p{sock, eventos, 0};
+// Waits until the socket can be read (or written); false on time-out, on failure, or once `aviso`
+// (the gateway's stop, an event descriptor; -1 for none) is set while the socket is not ready.
+bool Esperar(int sock, short eventos, int ms, int aviso) {
+  pollfd p[2] = {{sock, eventos, 0}, {aviso, POLLIN, 0}};
   for (;;) {
-    const int r = ::poll(&p, 1, ms);
-    if (r > 0) return true;
+    const int r = ::poll(p, aviso >= 0 ? 2 : 1, ms);
+    if (r > 0) return p[0].revents != 0;
     if (r == 0) return false;
     if (errno != EINTR) return false;
   }
@@ -52,14 +57,14 @@ std::string TextoDireccion(const sockaddr_storage& a, int& puerto) {
 // unchanged.
 class FlujoConexion final : public httplib::Stream {
 public:
-  FlujoConexion(int sock, int lectura_ms, int escritura_ms, int solicitud_ms)
+  FlujoConexion(int sock, int lectura_ms, int escritura_ms, int solicitud_ms, int aviso)
       : sock_(sock), lectura_ms_(lectura_ms), escritura_ms_(escritura_ms),
-        limite_(Reloj::now() + std::chrono::milliseconds(solicitud_ms)) {}
+        limite_(Reloj::now() + std::chrono::milliseconds(solicitud_ms)), aviso_(aviso) {}
 
   bool is_readable() const override {
-    return pos_ < listo_.size() || Esperar(sock_, POLLIN, EsperaLectura());
+    return pos_ < listo_.size() || Esperar(sock_, POLLIN, EsperaLectura(), aviso_);
   }
-  bool is_writable() const override { return Esperar(sock_, POLLOUT, escritura_ms_); }
+  bool is_writable() const override { return Esperar(sock_, POLLOUT, escritura_ms_, aviso_); }
 
   ssize_t read(char* ptr, size_t size) override {
     if (pos_ >= listo_.size() && !Llenar()) return -1;
@@ -72,7 +77,7 @@ public:
   ssize_t write(const char* ptr, size_t size) override {
     size_t hecho = 0;
     while (hecho < size) {
-      if (!Esperar(sock_, POLLOUT, escritura_ms_)) return -1;
+      if (!Esperar(sock_, POLLOUT, escritura_ms_, aviso_)) return -1;
       const ssize_t n = ::send(sock_, ptr + hecho, size - hecho, MSG_NOSIGNAL);
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
@@ -113,7 +118,7 @@ private:
     ssize_t n;
     for (;;) {
       const int espera = EsperaLectura();
-      if (espera <= 0 || !Esperar(sock_, POLLIN, espera)) return false;
+      if (espera <= 0 || !Esperar(sock_, POLLIN, espera, aviso_)) return false;
       n = ::recv(sock_, buf, sizeof buf, 0);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       break;
@@ -147,6 +152,7 @@ private:
   int sock_;
   int lectura_ms_, escritura_ms_;
   Reloj::time_point limite_;
+  int aviso_;
   std::string listo_;
   size_t pos_ = 0;
   bool en_cabecera_ = true;
@@ -158,14 +164,14 @@ private:
 // Closes a connection after its answer: the sending side is shut first, then what the client still
 // sends (a line end after the body, for instance) is read and dropped until it closes, for at most
 // a short while. Closing with unread bytes would reset the connection and could cut the answer.
-void CerrarConexion(int sock) {
+void CerrarConexion(int sock, int aviso, int espera_ms = 2000) {
   ::shutdown(sock, SHUT_WR);
-  const auto limite = Reloj::now() + std::chrono::seconds(2);
+  const auto limite = Reloj::now() + std::chrono::milliseconds(espera_ms);
   char buf[4096];
   size_t leidos = 0;
   while (leidos < (1u << 22)) {
     const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
-    if (resta <= 0 || !Esperar(sock, POLLIN, static_cast<int>(resta))) break;
+    if (resta <= 0 || !Esperar(sock, POLLIN, static_cast<int>(resta), aviso)) break;
     const ssize_t n = ::recv(sock, buf, sizeof buf, 0);
     if (n <= 0) break;
     leidos += static_cast<size_t>(n);
@@ -195,37 +201,217 @@ constexpr size_t MAXIMO_ABSOLUTO = size_t(64) << 20;
 
 thread_local bool ya_registrada = false; // the handler logged the request of this thread
 
+// Answers a refused connection without reading its request, and closes it.
+void Rechazar(int sock, int aviso, int estado, const std::string& mensaje) {
+  const char* razon = estado == 403 ? "Forbidden" : estado == 429 ? "Too Many Requests" : "Bad Request";
+  const std::string cuerpo = "+error\n" + UnaLinea(mensaje) + "\n";
+  const std::string r =
+      "HTTP/1.0 " + std::to_string(estado) + " " + razon +
+      "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(cuerpo.size()) +
+      "\r\nConnection: close\r\n\r\n" + cuerpo;
+  if (Esperar(sock, POLLOUT, 1000, aviso))
+    (void)::send(sock, r.data(), r.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  CerrarConexion(sock, aviso, 500);
+}
+
 } // namespace
 
-// The HTTP server: one request per connection, read and written through FlujoConexion.
+// The HTTP server: one request per connection, read and written through FlujoConexion, from
+// permitted addresses only, with a cap on the connections of one address still sending their request.
 class Pasarela::Servidor final : public httplib::Server {
 public:
-  explicit Servidor(const ConfiguracionPasarela& cfg)
+  using Registro = std::function<void(const std::string& cliente, const std::string& detalle)>;
+
+  Servidor(const ConfiguracionPasarela& cfg, Registro registro)
       : lectura_ms_(cfg.espera_lectura_s * 1000), escritura_ms_(cfg.espera_escritura_s * 1000),
-        solicitud_ms_(cfg.espera_solicitud_s * 1000) {}
+        solicitud_ms_(cfg.espera_solicitud_s * 1000), permitidas_(cfg.permitidas),
+        maximo_por_cliente_(cfg.maximo_por_cliente), registro_(std::move(registro)),
+        aviso_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~Servidor() override {
+    if (aviso_ >= 0) ::close(aviso_);
+  }
 
   // Closes the listening socket: a running accept loop ends, and one that has not started yet ends
-  // at once (the library's own stop does nothing before the loop runs).
+  // at once (the library's own stop does nothing before the loop runs). Connections still being
+  // read, or stalled while their answer is written, are given up.
   void Parar() {
     const socket_t s = svr_sock_.exchange(INVALID_SOCKET);
     if (s != INVALID_SOCKET) {
       ::shutdown(s, SHUT_RDWR);
       ::close(s);
     }
+    const uint64_t uno = 1;
+    if (aviso_ >= 0) (void)::write(aviso_, &uno, sizeof uno);
+  }
+
+  // The request of this thread's connection has arrived whole: it no longer counts against its
+  // address's cap.
+  static void SolicitudRecibida() {
+    if (turno_ != nullptr) turno_->Liberar();
   }
 
 private:
+  // A connection of one address counted while its request arrives.
+  class Turno {
+  public:
+    Turno(Servidor& s, std::string ip) : s_(s), ip_(std::move(ip)) {
+      std::lock_guard<std::mutex> l(s_.m_);
+      admitido_ = ++s_.recibiendo_[ip_] <= s_.maximo_por_cliente_;
+    }
+    ~Turno() { Liberar(); }
+    Turno(const Turno&) = delete;
+    Turno& operator=(const Turno&) = delete;
+    bool Admitido() const { return admitido_; }
+    void Liberar() {
+      if (liberado_) return;
+      liberado_ = true;
+      std::lock_guard<std::mutex> l(s_.m_);
+      if (--s_.recibiendo_[ip_] == 0) s_.recibiendo_.erase(ip_);
+    }
+
+  private:
+    Servidor& s_;
+    std::string ip_;
+    bool admitido_ = false;
+    bool liberado_ = false;
+  };
+
   bool process_and_close_socket(socket_t sock) override {
-    FlujoConexion flujo(sock, lectura_ms_, escritura_ms_, solicitud_ms_);
+    FlujoConexion flujo(sock, lectura_ms_, escritura_ms_, solicitud_ms_, aviso_);
+    std::string ip;
+    int puerto = -1;
+    flujo.get_remote_ip_and_port(ip, puerto);
+    const std::string cliente = ip + ":" + std::to_string(puerto);
+    if (!DireccionPermitida(ip, permitidas_)) {
+      const std::string m = "La pasarela no atiende a la dirección " + ip +
+                            " (solo a esta máquina y a las redes de --permitir). No se ejecutó nada.";
+      registro_(cliente, "error: " + m);
+      Rechazar(sock, aviso_, 403, m);
+      return false;
+    }
+    Turno turno(*this, ip);
+    if (!turno.Admitido()) {
+      const std::string m = "La dirección " + ip + " ya tiene " + std::to_string(maximo_por_cliente_) +
+                            " solicitudes llegando a la vez; espere a que terminen. No se ejecutó nada.";
+      registro_(cliente, "error: " + m);
+      Rechazar(sock, aviso_, 429, m);
+      return false;
+    }
+    turno_ = &turno;
     bool cerrada = false;
     ya_registrada = false;
     const bool ok = process_request(flujo, true, cerrada, nullptr);
-    CerrarConexion(sock);
+    turno_ = nullptr;
+    turno.Liberar();
+    CerrarConexion(sock, aviso_);
     return ok;
   }
 
+  static thread_local Turno* turno_;
   int lectura_ms_, escritura_ms_, solicitud_ms_;
+  std::vector<Red> permitidas_;
+  int maximo_por_cliente_;
+  Registro registro_;
+  int aviso_;
+  std::mutex m_;
+  std::map<std::string, int> recibiendo_;
 };
+
+thread_local Pasarela::Servidor::Turno* Pasarela::Servidor::turno_ = nullptr;
+
+namespace {
+
+// An address as 16 bytes (IPv4 as IPv4-mapped IPv6) and whether it is IPv4; false when not an address.
+bool LeerIp(const std::string& texto, unsigned char bytes[16], bool& v4) {
+  in_addr a4{};
+  in6_addr a6{};
+  if (inet_pton(AF_INET, texto.c_str(), &a4) == 1) {
+    std::memset(bytes, 0, 10);
+    bytes[10] = bytes[11] = 0xff;
+    std::memcpy(bytes + 12, &a4, 4);
+    v4 = true;
+    return true;
+  }
+  if (inet_pton(AF_INET6, texto.c_str(), &a6) == 1) {
+    std::memcpy(bytes, &a6, 16);
+    static const unsigned char mapa[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    v4 = std::memcmp(bytes, mapa, 12) == 0;
+    return true;
+  }
+  return false;
+}
+
+bool Dentro(const unsigned char a[16], const unsigned char red[16], int bits) {
+  for (int i = 0; i < 16 && bits > 0; ++i, bits -= 8) {
+    const unsigned char mascara = bits >= 8 ? 0xff : static_cast<unsigned char>(0xff << (8 - bits));
+    if ((a[i] & mascara) != (red[i] & mascara)) return false;
+  }
+  return true;
+}
+
+std::string Minusculas(std::string s) {
+  for (char& c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A host name or address without brackets and without a ":port" suffix.
+std::string SinPuerto(std::string h) {
+  if (!h.empty() && h.front() == '[') {
+    const size_t fin = h.find(']');
+    if (fin == std::string::npos) return h;
+    const std::string resto = h.substr(fin + 1);
+    if (!resto.empty() && (resto[0] != ':' || resto.find_first_not_of("0123456789", 1) != std::string::npos))
+      return h;
+    return h.substr(1, fin - 1);
+  }
+  const size_t dos = h.find(':');
+  if (dos != std::string::npos && h.find(':', dos + 1) == std::string::npos &&
+      h.find_first_not_of("0123456789", dos + 1) == std::string::npos)
+    return h.substr(0, dos);
+  return h;
+}
+
+} // namespace
+
+Red LeerRed(const std::string& texto) {
+  const size_t barra = texto.find('/');
+  const std::string dir = texto.substr(0, barra);
+  Red r;
+  bool v4 = false;
+  auto invalida = [&] {
+    return std::invalid_argument("Red no válida: \"" + texto +
+                                 "\" (se espera DIRECCIÓN/BITS, p. ej. 192.168.1.0/24 o fd00::/8)");
+  };
+  if (!LeerIp(dir, r.bytes, v4)) throw invalida();
+  r.familia = v4 && dir.find(':') == std::string::npos ? AF_INET : AF_INET6;
+  const int maximo = r.familia == AF_INET ? 32 : 128;
+  r.bits = maximo;
+  if (barra != std::string::npos) {
+    const std::string b = texto.substr(barra + 1);
+    if (b.empty() || b.size() > 3 || b.find_first_not_of("0123456789") != std::string::npos) throw invalida();
+    r.bits = std::stoi(b);
+    if (r.bits > maximo) throw invalida();
+  }
+  if (r.familia == AF_INET) r.bits += 96; // compared as IPv4-mapped IPv6
+  return r;
+}
+
+bool DireccionPermitida(const std::string& ip, const std::vector<Red>& redes) {
+  unsigned char a[16];
+  bool v4 = false;
+  if (!LeerIp(ip, a, v4)) return false;
+  static const unsigned char uno6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  if ((v4 && a[12] == 127) || std::memcmp(a, uno6, 16) == 0) return true;
+  return std::any_of(redes.begin(), redes.end(), [&](const Red& r) { return Dentro(a, r.bytes, r.bits); });
+}
+
+bool NombrePropio(const std::string& host, const std::vector<std::string>& propios) {
+  const std::string h = Minusculas(SinPuerto(host));
+  if (h == "localhost" || h == "127.0.0.1" || h == "::1") return true;
+  return std::any_of(propios.begin(), propios.end(),
+                     [&](const std::string& p) { return !p.empty() && Minusculas(SinPuerto(p)) == h; });
+}
 
 bool EsDireccionLocal(const std::string& d) {
   if (d == "localhost" || d == "::1" || d == "[::1]") return true;
@@ -257,7 +443,10 @@ void LeerDireccion(const std::string& texto, std::string& direccion, int& puerto
 
 Pasarela::Pasarela(ConfiguracionPasarela cfg, std::unique_ptr<BaseDeDatos> base, std::ostream* registro)
     : cfg_(std::move(cfg)), base_(std::move(base)), registro_(registro),
-      servidor_(std::make_unique<Servidor>(cfg_)) {
+      servidor_(
+          std::make_unique<Servidor>(cfg_, [this](const std::string& cliente, const std::string& detalle) {
+            Registrar(cliente, "-", 0, detalle);
+          })) {
   auto& s = *servidor_;
   const int hilos = cfg_.hilos < 1 ? 1 : cfg_.hilos;
   s.new_task_queue = [hilos] { return new httplib::ThreadPool(static_cast<size_t>(hilos)); };
@@ -276,6 +465,13 @@ Pasarela::Pasarela(ConfiguracionPasarela cfg, std::unique_ptr<BaseDeDatos> base,
          [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& lector) {
            ya_registrada = true;
            const std::string cliente = req.remote_addr + ":" + std::to_string(req.remote_port);
+           // Checked before the body is read: what no request of the program's client carries.
+           const std::string rechazo = MotivoDeRechazo(req, res.status);
+           if (!rechazo.empty()) {
+             res.set_content("+error\n" + rechazo + "\n", "text/plain; charset=utf-8");
+             Registrar(cliente, "-", 0, "error: " + rechazo);
+             return;
+           }
            std::string cuerpo;
            size_t total = 0;
            const size_t maximo = cfg_.maximo_cuerpo;
@@ -284,6 +480,7 @@ Pasarela::Pasarela(ConfiguracionPasarela cfg, std::unique_ptr<BaseDeDatos> base,
              if (cuerpo.size() <= maximo) cuerpo.append(d, std::min(n, maximo + 1 - cuerpo.size()));
              return true;
            });
+           Servidor::SolicitudRecibida();
            if (!completo) {
              // Too long even to be read to its end, cut off, or stalled beyond the read time-out.
              const bool enorme = res.status == 413;
@@ -337,6 +534,33 @@ void Pasarela::Atender() {
 
 void Pasarela::Detener() {
   servidor_->Parar();
+  base_->Interrumpir();
+}
+
+std::string Pasarela::MotivoDeRechazo(const httplib::Request& req, int& estado) const {
+  estado = 400;
+  for (const char* unica : {"Content-Length", "Host"}) {
+    const size_t n = req.get_header_value_count(unica);
+    if (n > 1)
+      return "La solicitud trae " + std::to_string(n) + " cabeceras " + unica +
+             "; se admite una sola. No se ejecutó nada.";
+  }
+  estado = 403;
+  if (req.has_header("Origin"))
+    return "La pasarela no atiende solicitudes hechas desde páginas web (cabecera Origin: " +
+           UnaLinea(req.get_header_value("Origin")) + "). No se ejecutó nada.";
+  if (req.has_header("Host")) {
+    const std::string host = req.get_header_value("Host");
+    std::vector<std::string> propios = cfg_.nombres;
+    propios.push_back(cfg_.direccion);
+    propios.push_back(req.local_addr);
+    if (!NombrePropio(host, propios))
+      return "La pasarela no atiende el nombre \"" + UnaLinea(host) +
+             "\" (cabecera Host): solo localhost, 127.0.0.1, ::1, su dirección y los nombres dados con "
+             "--nombre. No se ejecutó nada.";
+  }
+  estado = 200;
+  return "";
 }
 
 std::string Pasarela::Url() const {

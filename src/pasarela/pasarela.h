@@ -12,33 +12,70 @@
 //   takes longer than `espera_solicitud_s` to arrive whole, ends the connection; after the answer the
 //   connection is closed only once the client has closed its side (or after a short grace time), so a client
 //   never loses the end of an answer.
+// - Who may ask: a client whose address is neither loopback nor inside one of `permitidas` gets
+//   HTTP 403 before anything is read. At most `maximo_por_cliente` connections of one address may be
+//   sending their request at once; more are answered HTTP 429 at once, so slow or idle clients of
+//   one address cannot take the threads other clients need.
+// - What may ask: a request carrying an Origin header (a web page's request), or a Host header that
+//   is not one of the gateway's own names (NombrePropio: loopback names, the listening address, the
+//   address the client connected to, `nombres`), is refused with HTTP 403 ("+error", nothing read
+//   or run). Two Content-Length or two Host headers, equal or not, are refused with HTTP 400.
 // - Requests run on a pool of `hilos` threads; one line per request goes to the log: time (UTC),
 //   client address, command, milliseconds, and the number of rows or the error.
-// - Detener may be called from any thread, before or during Atender; Atender then returns (at once
-//   when it had not started) after the requests already accepted have been answered.
+// - Detener may be called from any thread, before or during Atender: listening ends, connections
+//   still sending their request or stalled while reading their answer are closed at once, the
+//   database's running statements are cancelled, and Atender returns within a few seconds (at once
+//   when it had not started).
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "pasarela/basedatos.h"
 
+namespace httplib {
+struct Request;
+}
+
 namespace pasarela {
+
+// An IPv4 or IPv6 network: an address and the number of leading bits that count.
+struct Red {
+  int familia = 0; // AF_INET or AF_INET6
+  unsigned char bytes[16] = {};
+  int bits = 0;
+};
+
+// "ADDR/BITS" or a single "ADDR" (all bits), IPv4 or IPv6. Raises std::invalid_argument with a
+// Spanish message.
+Red LeerRed(const std::string& texto);
 
 struct ConfiguracionPasarela {
   std::string direccion = "127.0.0.1";
   int puerto = 8642; // 0: a free port chosen by the system
   std::string ruta = "/scripts/vesk.php";
   size_t maximo_cuerpo = 1 << 20;
-  int hilos = 8;
-  int espera_lectura_s = 10;    // longest silence while a request is read
-  int espera_solicitud_s = 120; // longest time to receive a whole request
+  int hilos = 32;
+  int espera_lectura_s = 10;   // longest silence while a request is read
+  int espera_solicitud_s = 10; // longest time to receive a whole request
   int espera_escritura_s = 10;
+  std::vector<std::string> nombres; // host names of the gateway besides the loopback ones
+  std::vector<Red> permitidas;      // client networks besides loopback
+  int maximo_por_cliente = 8;       // connections of one address sending their request at once
 };
 
 // True for loopback addresses: 127.0.0.0/8, ::1 and "localhost".
 bool EsDireccionLocal(const std::string& direccion);
+
+// True when a client at `ip` (textual IPv4 or IPv6, IPv4-mapped IPv6 included) may connect: it is
+// loopback or inside one of `redes`.
+bool DireccionPermitida(const std::string& ip, const std::vector<Red>& redes);
+
+// True when the value of a Host header (with or without ":port", IPv6 in brackets) names the
+// gateway: localhost, 127.0.0.1, ::1, or one of `propios` (compared without regard to case).
+bool NombrePropio(const std::string& host, const std::vector<std::string>& propios);
 
 // Splits "ADDR:PORT" ("[::1]:PORT" for IPv6). Raises std::invalid_argument with a Spanish message.
 void LeerDireccion(const std::string& texto, std::string& direccion, int& puerto);
@@ -65,6 +102,8 @@ public:
                         int& estado);
 
 private:
+  // Why a request is refused before its body is read (empty when it is not), and its HTTP status.
+  std::string MotivoDeRechazo(const httplib::Request& req, int& estado) const;
   void Registrar(const std::string& cliente, const std::string& comando, double ms,
                  const std::string& detalle);
 
