@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 // --- TLoteArchivos ---
 
 std::string TLoteArchivos::Destino(const std::string& archivo) {
-  const std::string provisional = archivo + ".nuevo";
   for (const auto& p : pendientes_)
-    if (p.first == archivo) return provisional;
-  pendientes_.emplace_back(archivo, provisional);
-  return provisional;
+    if (p.first == archivo) return p.second;
+  ExigirNombreArchivoValido(archivo);
+  pendientes_.emplace_back(archivo, NombreAlAzar(archivo, ".nuevo"));
+  return pendientes_.back().second;
 }
 
 void TLoteArchivos::Publicar() {
@@ -81,7 +81,8 @@ std::string CarpetaInformesME(const TParque_ModeloEmpirico& me) {
 }
 
 void EscribirSeriesFiltradas(const TParque_ModeloEmpirico& me, TLoteArchivos* lote) {
-  TEscritorTexto f(Destino(lote, ArchivoEnCarpeta(CarpetaInformesME(me), "\\series_filtradas.xlt")));
+  const std::string archivo = ArchivoEnCarpeta(CarpetaInformesME(me), "\\series_filtradas.xlt");
+  TEscritorTexto f(Destino(lote, archivo), archivo);
   f.EscribirLinea("dt\tVel[m/s]\tAng[°]\tPE[MW]\tTemp[°C]\tPre[hPA]\tHumRel[%]\tCGM[MW]\tfDisp[p.u.]\t"
                   "Filt_Huecos\tFilt_Coherencia\tFilt_Disponibilidad\tFilt_CGM\tFiltro_Distancia");
   const TVectR* columnas[8] = {me.Vel, me.Ang, me.PE, me.Temp, me.Pre, me.HumRel, me.CGM, me.fDisp};
@@ -104,7 +105,8 @@ void EscribirSeriesFiltradas(const TParque_ModeloEmpirico& me, TLoteArchivos* lo
 }
 
 void EscribirCurvasS(const TParque_ModeloEmpirico& me, TLoteArchivos* lote) {
-  TEscritorTexto f(Destino(lote, ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_.xlt")));
+  const std::string archivo = ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_.xlt");
+  TEscritorTexto f(Destino(lote, archivo), archivo);
   f.EscribirLinea("ang\talfa\tvm\terrc2\tcntMuestras\tMT_alfa\tMT_vm");
   const TCurvaAerogen& cp = *me.ModeloTeorico->curva_parque;
   for (int s = 1; s <= me.nSectores(); ++s) {
@@ -118,7 +120,8 @@ void EscribirCurvasS(const TParque_ModeloEmpirico& me, TLoteArchivos* lote) {
 
 void EscribirCurvasSCompletadas(const TParque_ModeloEmpirico& me, const TMatR& alfaCompleto,
                                 const TMatR& vmCompleto, TLoteArchivos* lote) {
-  TEscritorTexto f(Destino(lote, ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_completadas_.xlt")));
+  const std::string archivo = ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_completadas_.xlt");
+  TEscritorTexto f(Destino(lote, archivo), archivo);
   f.EscribirLinea("ang\talfa_completo\tvm_completo");
   for (int s = 1; s <= alfaCompleto.nf(); ++s)
     f.EscribirLinea(RealATexto(me.AnguloSector(s)) + kTab + RealATexto(alfaCompleto.e(s, 1)) + kTab +
@@ -134,7 +137,7 @@ void EscribirTablaAjusteCurvaS(const TParque_ModeloEmpirico& me, TLoteArchivos* 
   const std::string archivo = ArchivoEnCarpeta(CarpetaBasura(), "\\curva_s.xlt");
   try {
     const double PMax = me.ModeloTeorico->curva_parque->potencia_max;
-    TEscritorTexto f(Destino(lote, archivo));
+    TEscritorTexto f(Destino(lote, archivo), archivo);
     f.EscribirLinea("x\ty\ts");
     for (size_t i = 0; i < t.x.size(); ++i) {
       const double x = t.x[i], y = t.y[i];
