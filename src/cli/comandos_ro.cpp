@@ -68,8 +68,12 @@ int RoProcesar(const cli::TArgs& args) {
   cli::ValidarRangoFechas(desde, hasta, true, sas);
   const int B = o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI);
   const TFactorCLI factor = Factor(o);
-  TResultadoRestricciones r = CalcularSoloRestricciones(
-      pmc, sas, desde, hasta, B, factor.fuente, o.texto("carpeta", ""), o.entero("hilos", 0), Estimador(o));
+  // The output folder stays locked from the job's first file to the report's last one.
+  std::shared_ptr<TCerrojoCarpeta> cerrojo;
+  const std::string carpeta = o.texto("carpeta", "");
+  TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B,
+                                                        ConCerrojoDeCarpeta(factor.fuente, carpeta, cerrojo),
+                                                        carpeta, o.entero("hilos", 0), Estimador(o));
   // Charts always (files beside the results), the report on request; the exact output mode prints no
   // line more than before.
   factor.Avisar(r.factorSMEC);

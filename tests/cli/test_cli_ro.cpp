@@ -1,11 +1,16 @@
 // aurvend-cli ro procesar / ro ventana: the same numbers as the workflows run in-process, the files
 // written, and the errors (buffer below 1, missing file) reported with status 1 and nothing written.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,6 +162,110 @@ TEST(CliRo, SinFactorYSinPasarelaNoEscribeNada) {
     EXPECT_NE(s.error.find("en el puerto: 1 no contesto la solicitud"), std::string::npos) << s.error;
     EXPECT_FALSE(std::filesystem::exists(carpeta)) << comando;
   }
+}
+
+// The files of a folder by name, without the lock file.
+std::map<std::string, std::string> ArchivosDe(const std::string& carpeta) {
+  std::map<std::string, std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta))
+    if (e.path().filename() != ".aurvend.lock") {
+      std::ifstream is(e.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << is.rdbuf();
+      r[e.path().filename().string()] = ss.str();
+    }
+  return r;
+}
+
+std::string SinTiempos(std::string s) {
+  // The elapsed times differ between runs.
+  for (const std::string marca : {"tiempo: ", "calculadas en "})
+    for (size_t p = s.find(marca); p != std::string::npos; p = s.find(marca, p + 1)) {
+      const size_t fin = s.find(" s", p + marca.size());
+      s.replace(p + marca.size(), fin - p - marca.size(), "T");
+    }
+  return s;
+}
+
+// Two runs at once into one folder that holds leftovers of a killed run (temporary and provisional
+// files of the text reports under any name a run ever used): both end well with the output of a run alone,
+// the folder holds exactly the files of a run alone, and the leftovers are neither taken for results nor
+// touched.
+TEST(CliRo, DosEjecucionesALaVezEnUnaCarpeta) {
+  const TArchivosRO& a = Archivos();
+  const std::string base = CarpetaBase() + "/cli_ro_a_la_vez";
+  std::filesystem::remove_all(base);
+  const std::string args = "ro procesar --pmc " + a.pmc + " --sas " + a.sas +
+                           " --desde 2016-01-01 --hasta 2016-01-05 --buffer 4 --factor 1.1 --carpeta ";
+  const cli_prueba::TSalidaCli sola = cli_prueba::EjecutarCli(args + base + "/sola");
+  ASSERT_EQ(sola.estado, 0) << sola.error;
+  const auto archivosSola = ArchivosDe(base + "/sola");
+  ASSERT_GE(archivosSola.size(), 3u);
+
+  const std::string carpeta = base + "/dos";
+  std::filesystem::create_directories(carpeta);
+  std::map<std::string, std::string> restos;
+  for (const auto& [nombre, texto] : archivosSola)
+    if (nombre.size() > 4 && nombre.compare(nombre.size() - 4, 4, ".xlt") == 0)
+      for (const std::string resto : {".tmp", ".nuevo", ".0123456789ABCDEF.tmp"})
+        restos[nombre + resto] = "restos de una ejecución interrumpida";
+  for (const auto& [nombre, texto] : restos)
+    std::ofstream(carpeta + "/" + nombre, std::ios::binary) << texto;
+
+  // Both started together by one shell, each bounded in time.
+  std::string orden;
+  for (int i : {1, 2})
+    orden += "(timeout 120 " + std::string(AURVEND_CLI_PATH) + " " + args + carpeta + " > " + base +
+             "/salida" + std::to_string(i) + " 2> " + base + "/error" + std::to_string(i) + "; echo $? > " +
+             base + "/estado" + std::to_string(i) + ") & ";
+  ASSERT_EQ(std::system(("sh -c " + cli_prueba::Citar(orden + "wait")).c_str()), 0);
+  for (int i : {1, 2}) {
+    const auto leer = [&](const std::string& nombre) { return ArchivosDe(base)[nombre + std::to_string(i)]; };
+    EXPECT_EQ(leer("estado"), "0\n") << leer("error");
+    std::string salida = SinTiempos(leer("salida"));
+    for (size_t p = salida.find(carpeta); p != std::string::npos; p = salida.find(carpeta, p))
+      salida.replace(p, carpeta.size(), base + "/sola");
+    EXPECT_EQ(salida, SinTiempos(sola.salida));
+  }
+  auto archivos = ArchivosDe(carpeta);
+  for (const auto& [nombre, texto] : restos) {
+    EXPECT_EQ(archivos[nombre], texto) << nombre;
+    archivos.erase(nombre);
+  }
+  EXPECT_EQ(archivos, archivosSola);
+}
+
+// The folder lock against a holder outside this process's count: the second taker waits, then stops
+// naming the folder; inside one process the lock is counted; released, it is taken at once.
+TEST(CliRo, CerrojoDeCarpetaEsperaYNombraLaCarpeta) {
+  const std::string carpeta = CarpetaBase() + "/cli_ro_cerrojo";
+  std::filesystem::remove_all(carpeta);
+  std::filesystem::create_directories(carpeta);
+  const int otro = ::open((carpeta + "/.aurvend.lock").c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(otro, 0);
+  ASSERT_EQ(::flock(otro, LOCK_EX | LOCK_NB), 0);
+  const auto inicio = std::chrono::steady_clock::now();
+  try {
+    TCerrojoCarpeta c(carpeta, std::chrono::milliseconds(300));
+    ADD_FAILURE() << "sin error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "La carpeta " + carpeta + " está en uso por otro cálculo (bloqueo " +
+                                         carpeta +
+                                         "/.aurvend.lock); se esperó 1 s. Vuelva a intentarlo "
+                                         "cuando termine o use otra carpeta");
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(300));
+  ::close(otro); // the holder ends
+  {
+    TCerrojoCarpeta c(carpeta, std::chrono::milliseconds(0));
+    { TCerrojoCarpeta otraVez(carpeta + "/.", std::chrono::milliseconds(0)); } // counted, not blocked
+    const int tercero = ::open((carpeta + "/.aurvend.lock").c_str(), O_RDWR);
+    EXPECT_NE(::flock(tercero, LOCK_EX | LOCK_NB), 0); // still held after one release
+    ::close(tercero);
+  }
+  const int cuarto = ::open((carpeta + "/.aurvend.lock").c_str(), O_RDWR);
+  EXPECT_EQ(::flock(cuarto, LOCK_EX | LOCK_NB), 0); // released with the last holder
+  ::close(cuarto);
 }
 
 } // namespace
