@@ -101,11 +101,11 @@ std::vector<TCasoSCADA> CasosSCADA() {
       // the first rows kept.
       {"cambio_de_hora_otono",
        "t,v,d,p,T,P,H,c,a\n"
-       "2016-10-30 02:00,1,0,0,0,0,0,0,0\n"
-       "2016-10-30 02:10,2,0,0,0,0,0,0,0\n"
-       "2016-10-30 02:00,9,0,0,0,0,0,0,0\n"
-       "2016-10-30 02:10,9,0,0,0,0,0,0,0\n"
-       "2016-10-30 02:20,3,0,0,0,0,0,0,0\n",
+       "2016-10-30 02:00,1,0,0,0,1000,0,0,0\n"
+       "2016-10-30 02:10,2,0,0,0,1000,0,0,0\n"
+       "2016-10-30 02:00,9,0,0,0,1000,0,0,0\n"
+       "2016-10-30 02:10,9,0,0,0,1000,0,0,0\n"
+       "2016-10-30 02:20,3,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -114,7 +114,7 @@ std::vector<TCasoSCADA> CasosSCADA() {
        "",
        "",
        "2016 10 30 0 0 0\tprimera muestra (UTC)",
-       {"1\t1\t0\t0\t0\t0\t0\t0\t0\t0", "2\t2\t0\t0\t0\t0\t0\t0\t0\t0", "3\t3\t0\t0\t0\t0\t0\t0\t0\t0"},
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0", "2\t2\t0\t0\t0\t1000\t0\t0\t0\t0", "3\t3\t0\t0\t0\t1000\t0\t0\t0\t0"},
        0,
        2,
        0,
@@ -122,8 +122,8 @@ std::vector<TCasoSCADA> CasosSCADA() {
       // Spring change with the winter offset: the skipped hour is a run of absent stamps.
       {"cambio_de_hora_primavera",
        "t,v,d,p,T,P,H,c,a\n"
-       "2016-03-27 01:50,1,0,0,0,0,0,0,0\n"
-       "2016-03-27 03:00,2,0,0,0,0,0,0,0\n",
+       "2016-03-27 01:50,1,0,0,0,1000,0,0,0\n"
+       "2016-03-27 03:00,2,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -132,14 +132,14 @@ std::vector<TCasoSCADA> CasosSCADA() {
        "",
        "",
        "2016 3 27 0 50 0\tprimera muestra (UTC)",
-       {"1\t1\t0\t0\t0\t0\t0\t0\t0\t0",
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0",
         "2\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
         "3\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
         "4\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
         "5\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
         "6\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
         "7\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
-        "8\t2\t0\t0\t0\t0\t0\t0\t0\t0"},
+        "8\t2\t0\t0\t0\t1000\t0\t0\t0\t0"},
        6,
        0,
        0,
@@ -147,11 +147,11 @@ std::vector<TCasoSCADA> CasosSCADA() {
       // Out of time order, an off-grid stamp, seconds, quoted fields and an ISO "T".
       {"desordenado_fuera_de_grilla",
        "t,v,d,p,T,P,H,c,a\n"
-       "2016-01-01T00:20:00,3,0,0,0,0,0,0,0\n"
-       "2016-01-01 00:05,9,0,0,0,0,0,0,0\n"
-       "2016-01-01 00:10:30,9,0,0,0,0,0,0,0\n"
-       "\"2016-01-01 00:00\",\"1\",0,0,0,0,0,0,0\n"
-       "2016-01-01 00:10,2,0,0,0,0,0,0,0\n",
+       "2016-01-01T00:20:00,3,0,0,0,1000,0,0,0\n"
+       "2016-01-01 00:05,9,0,0,0,1000,0,0,0\n"
+       "2016-01-01 00:10:30,9,0,0,0,1000,0,0,0\n"
+       "\"2016-01-01 00:00\",\"1\",0,0,0,1000,0,0,0\n"
+       "2016-01-01 00:10,2,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -160,7 +160,7 @@ std::vector<TCasoSCADA> CasosSCADA() {
        "",
        "",
        "2016 1 1 0 0 0\tprimera muestra (UTC)",
-       {"1\t1\t0\t0\t0\t0\t0\t0\t0\t0", "2\t2\t0\t0\t0\t0\t0\t0\t0\t0", "3\t3\t0\t0\t0\t0\t0\t0\t0\t0"},
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0", "2\t2\t0\t0\t0\t1000\t0\t0\t0\t0", "3\t3\t0\t0\t0\t1000\t0\t0\t0\t0"},
        0,
        0,
        2,
@@ -168,8 +168,8 @@ std::vector<TCasoSCADA> CasosSCADA() {
       // Stamps carrying their own offset (ISO 8601) take it over the stated one.
       {"iso_con_desplazamiento",
        "t,v,d,p,T,P,H,c,a\n"
-       "2016-07-01T02:00:00+02:00,1,0,0,0,0,0,0,0\n"
-       "2016-07-01 00:10:00Z,2,0,0,0,0,0,0,0\n",
+       "2016-07-01T02:00:00+02:00,1,0,0,0,1000,0,0,0\n"
+       "2016-07-01 00:10:00Z,2,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -178,15 +178,15 @@ std::vector<TCasoSCADA> CasosSCADA() {
        "",
        "",
        "2016 7 1 0 0 0\tprimera muestra (UTC)",
-       {"1\t1\t0\t0\t0\t0\t0\t0\t0\t0", "2\t2\t0\t0\t0\t0\t0\t0\t0\t0"},
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0", "2\t2\t0\t0\t0\t1000\t0\t0\t0\t0"},
        0,
        0,
        0,
        ""},
       {"fecha_y_hora_en_dos_columnas",
        "Dia;Hora;v;d;p;T;P;H;c;a\n"
-       "31.12.2015;23:50;1;0;0;0;0;0;0;0\n"
-       "01.01.2016;00:00;2;0;0;0;0;0;0;0\n",
+       "31.12.2015;23:50;1;0;0;0;1000;0;0;0\n"
+       "01.01.2016;00:00;2;0;0;0;1000;0;0;0\n",
        "fecha=Dia+Hora,vel=v,dir=d,pe=p,temp=T,pres=P,hr=H,cgm=c,disp=a",
        ";",
        ",",
@@ -195,13 +195,13 @@ std::vector<TCasoSCADA> CasosSCADA() {
        "",
        "",
        "2015 12 31 23 50 0\tprimera muestra (UTC)",
-       {"1\t1\t0\t0\t0\t0\t0\t0\t0\t0", "2\t2\t0\t0\t0\t0\t0\t0\t0\t0"},
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0", "2\t2\t0\t0\t0\t1000\t0\t0\t0\t0"},
        0,
        0,
        0,
        ""},
       {"celda_ilegible",
-       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,0,0,0,0\n2016-01-01 00:10,5.5x,0,0,0,0,0,0,0\n",
+       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n2016-01-01 00:10,5.5x,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -216,7 +216,7 @@ std::vector<TCasoSCADA> CasosSCADA() {
        0,
        "línea 3, columna v (vel): no se puede leer el valor \"5.5x\""},
       {"coma_con_decimal_punto",
-       "t;v;d;p;T;P;H;c;a\n2016-01-01 00:00;1,5;0;0;0;0;0;0;0\n",
+       "t;v;d;p;T;P;H;c;a\n2016-01-01 00:00;1,5;0;0;0;1000;0;0;0\n",
        kCols9,
        ";",
        ".",
@@ -231,7 +231,7 @@ std::vector<TCasoSCADA> CasosSCADA() {
        0,
        "línea 2, columna v (vel): no se puede leer el valor \"1,5\""},
       {"fecha_ilegible",
-       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,0,0,0,0\n31/01/2016 00:10,1,0,0,0,0,0,0,0\n",
+       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n31/01/2016 00:10,1,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -344,7 +344,7 @@ TEST_F(Importar, TablaDeExportacionesSCADA) {
 TEST_F(Importar, UnaFallaNoTocaLaSerieAnterior) {
   TOpcionesImportacionSCADA o;
   o.archivoCsv = Escribir(
-      "a.csv", "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,0,0,0,0\n2016-01-01 00:10,x,0,0,0,0,0,0,0\n");
+      "a.csv", "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n2016-01-01 00:10,x,0,0,0,1000,0,0,0\n");
   o.archivoSas = Escribir("previa.sas", "contenido previo");
   o.columnas = kCols9;
   EXPECT_THROW(ImportarSCADA(o), Exception);
@@ -353,7 +353,7 @@ TEST_F(Importar, UnaFallaNoTocaLaSerieAnterior) {
 
 TEST_F(Importar, PorOmisionEscribeLaSerieDelParque) {
   TOpcionesImportacionSCADA o;
-  o.archivoCsv = Escribir("a.csv", "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,0,0,0,0\n");
+  o.archivoCsv = Escribir("a.csv", "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n");
   o.columnas = kCols9;
   o.nid = 77;
   const auto r = ImportarSCADA(o);
