@@ -738,10 +738,11 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
                        "cabecera descartadas (--omitir-filas-malas)");
   for (int k = 0; k < N_CANALES_SCADA; ++k)
     if (r.imposibles[k] > 0)
-      r.avisos.push_back("Aviso: " + std::to_string(r.imposibles[k]) + " valores imposibles de " +
+      r.avisos.push_back("Aviso: " + std::to_string(r.imposibles[k]) +
+                         (r.imposibles[k] == 1 ? " valor imposible de " : " valores imposibles de ") +
                          NombreCanal(static_cast<TCanalSerie>(k)) + " (fuera del rango " +
                          RangoFisico(static_cast<TCanalSerie>(k), p.potenciaAutorizada) +
-                         ") escritos como hueco");
+                         (r.imposibles[k] == 1 ? ") escrito como hueco" : ") escritos como hueco"));
   return r;
 }
 
