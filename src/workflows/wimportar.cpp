@@ -416,7 +416,7 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
       throw Exception("Opción --constantes: valor no válido para " + clave + ": \"" +
                       CeldaParaMensaje(valor) + "\"");
     if (ValorImposible(static_cast<TCanalSerie>(k), x, p.potenciaAutorizada))
-      throw Exception("Opción --constantes: valor imposible para " + clave + ": " + valor +
+      throw Exception("Opción --constantes: valor imposible para " + clave + ": " + CeldaParaMensaje(valor) +
                       " (fuera del rango " + RangoFisico(static_cast<TCanalSerie>(k), p.potenciaAutorizada) +
                       ")");
     p.constante[k] = true;
