@@ -116,11 +116,16 @@ std::string NombreTemporalUnico(const std::string& archivo, const std::string& s
 }
 
 void ExigirNombreArchivoValido(const std::string& archivo) {
-  const size_t largo = fs::path(archivo).filename().string().size();
-  if (largo > kMaxNombreArchivo)
-    throw Exception("No se puede escribir el archivo " + TextoParaMensaje(archivo, 300) +
-                    ": el nombre del archivo tiene " + std::to_string(largo) + " bytes y el sistema admite " +
-                    std::to_string(kMaxNombreArchivo));
+  for (const fs::path& parte : fs::path(archivo)) {
+    const size_t largo = parte.string().size();
+    if (largo > kMaxNombreArchivo)
+      throw Exception("No se puede escribir el archivo " + TextoParaMensaje(archivo, 300) + ": el nombre " +
+                      (parte == fs::path(archivo).filename()
+                           ? std::string("del archivo")
+                           : "de la carpeta " + TextoParaMensaje(parte.string())) +
+                      " tiene " + std::to_string(largo) + " bytes y el sistema admite " +
+                      std::to_string(kMaxNombreArchivo));
+  }
 }
 
 TEscritorTexto::TEscritorTexto(const std::string& archivo) : TEscritorTexto(archivo, archivo) {}

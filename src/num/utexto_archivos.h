@@ -79,8 +79,8 @@ std::string NombreAlAzar(const std::string& archivo, const std::string& sufijo);
 std::string NombreTemporalUnico(const std::string& archivo, const std::string& sufijo,
                                 const std::string& nombre = "");
 
-// Raises a clear message naming `archivo` when its name (one path component) is longer than the
-// system allows (255 bytes), instead of the system's "File name too long".
+// Raises a clear message naming `archivo` when its name, or the name of one of its folders, is longer
+// than the system allows (255 bytes), instead of the system's "File name too long".
 void ExigirNombreArchivoValido(const std::string& archivo);
 
 // The longest file name (one path component, bytes) the program writes.

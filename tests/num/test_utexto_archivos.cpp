@@ -146,14 +146,19 @@ TEST(EscritorTexto, WritersOfOneFileNeverShareATemporary) {
 TEST(EscritorTexto, FailuresNameTheFileAndTheReason) {
   const fs::path carpeta = Carpeta("fallos");
   const std::string largo = (carpeta / (std::string(300, 'n') + ".clp")).string();
+  const std::string carpetaLarga = (carpeta / std::string(256, 'd')).string();
   const struct {
     std::string archivo, nombre, mensaje;
   } casos[] = {
       {"/dev/full", "/dev/full", "No se pudo escribir el archivo /dev/full: No space left on device"},
       {"/dev/full", "informe.xlt", "No se pudo escribir el archivo informe.xlt: No space left on device"},
       {largo, largo,
-       "No se puede escribir el archivo " + largo.substr(0, 300) +
-           "...: el nombre del archivo tiene 304 bytes y el sistema admite 255"},
+       "No se puede escribir el archivo " + TextoParaMensaje(largo, 300) +
+           ": el nombre del archivo tiene 304 bytes y el sistema admite 255"},
+      {carpetaLarga + "/c7.pmt", carpetaLarga + "/c7.pmt",
+       "No se puede escribir el archivo " + TextoParaMensaje(carpetaLarga + "/c7.pmt", 300) +
+           ": el nombre de la carpeta " + std::string(60, 'd') +
+           "... tiene 256 bytes y el sistema admite 255"},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(MensajeDe([&] {
