@@ -33,7 +33,13 @@ struct TFactorCLI {
 TFactorCLI Factor(const cli::TOpciones& o) {
   TFactorCLI f;
   if (o.tiene("factor")) {
-    f.fuente = FactorFijo(o.real("factor"));
+    const double x = o.real("factor");
+    // The same range the computation takes, refused here naming the option.
+    if (!(x >= 0 && x <= 2))
+      throw Exception(
+          "La opción --factor debe estar entre 0 y 2 (mayor que 0, o 0 sin factor SMEC/SCADA) y es " +
+          RealATextoGeneral(x));
+    f.fuente = FactorFijo(x);
   } else {
     f.con = ConexionPasarela(o.texto("pasarela", ""));
     f.fuente = FactorDeBD(*f.con);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "cli/ejecutar_cli.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
+#include "series/useriestemporales.h"
 #include "workflows/wrestricciones.h"
 
 namespace {
@@ -142,6 +144,114 @@ TEST(CliRo, EstimadorCensuradoEnProcesarYVentana) {
   EXPECT_EQ(e.estado, 1);
   EXPECT_NE(e.error.find("\"tobit\""), std::string::npos) << e.error;
   EXPECT_FALSE(std::filesystem::exists(vacia));
+}
+
+// A copy of a series file whose data records (after the 8 header lines) are rewritten by `registro`
+// (sample number from 1, the record's tokens: the leading number and one per series).
+std::string CopiaDeSeries(const std::string& origen, const std::string& nombre,
+                          const std::function<std::string(int, std::vector<std::string>&)>& registro) {
+  std::ifstream f(origen, std::ios::binary);
+  std::string texto, l;
+  for (int i = 0; std::getline(f, l); ++i) {
+    if (i < 8) {
+      texto += l + "\n";
+      continue;
+    }
+    std::istringstream is(l);
+    std::vector<std::string> t;
+    for (std::string x; is >> x;)
+      t.push_back(x);
+    texto += registro(i - 7, t);
+  }
+  const std::string destino = CarpetaBase() + "/" + nombre;
+  std::ofstream(destino, std::ios::binary) << texto;
+  return destino;
+}
+
+std::string Unir(const std::vector<std::string>& t, size_t desde, size_t hasta) {
+  std::string r;
+  for (size_t i = desde; i < hasta && i < t.size(); ++i)
+    r += (i > desde ? " " : "") + t[i];
+  return r;
+}
+
+std::vector<std::string> Resultados(const TSalida& s) {
+  std::vector<std::string> r = LineasQueEmpiezan(s, "Período\t");
+  for (const auto& l : LineasQueEmpiezan(s, "Total\t"))
+    r.push_back(l);
+  return r;
+}
+
+std::string ProcesarEn(const std::string& sas, const std::string& carpeta, TSalida& s) {
+  std::filesystem::remove_all(CarpetaBase() + "/" + carpeta);
+  s = Ejecutar("ro procesar --pmc " + Archivos().pmc + " --sas " + sas +
+               " --desde 2016-01-01 --hasta 2016-01-05 --buffer 4 --factor 1.1 --carpeta " + CarpetaBase() +
+               "/" + carpeta);
+  return s.error;
+}
+
+// The engine reads a file whose records run over two lines (a counter as leading number) exactly as
+// the same file with one record per line.
+TEST(CliRo, RegistrosPartidosEnDosLineasDanLosMismosResultados) {
+  const TArchivosRO& a = Archivos();
+  const std::string partido =
+      CopiaDeSeries(a.sas, "cli_ro_partido.sas", [](int, std::vector<std::string>& t) {
+        return Unir(t, 0, 5) + "\n   " + Unir(t, 5, t.size()) + "\n";
+      });
+  TSalida original, dosLineas;
+  ASSERT_EQ(ProcesarEn(a.sas, "cli_ro_una_linea", original), "");
+  ASSERT_EQ(ProcesarEn(partido, "cli_ro_dos_lineas", dosLineas), "");
+  ASSERT_EQ(dosLineas.estado, 0);
+  ASSERT_GT(Resultados(original).size(), 1u);
+  EXPECT_EQ(Resultados(dosLineas), Resultados(original));
+}
+
+// An impossible value (a speed, power or setpoint of 1e300, a pressure of 5000 hPa) is a gap for the
+// whole job: the results equal those of the same file with recorded gaps there, and each channel's
+// count is on the console.
+TEST(CliRo, ValoresImposiblesSonHuecosYSeCuentan) {
+  const TArchivosRO& a = Archivos();
+  // Samples 200 to 400 hold restriction periods of the fixture's series.
+  auto conValores = [&](const std::string& nombre, const std::string& velocidad, const std::string& potencia,
+                        const std::string& presion) {
+    return CopiaDeSeries(a.sas, nombre, [&](int k, std::vector<std::string>& t) {
+      if (k % 7 == 0 && k >= 200 && k <= 400) t[1 + C_VEL] = velocidad;
+      if (k % 11 == 0 && k >= 200 && k <= 400) t[1 + C_PE] = potencia;
+      if (k % 13 == 0 && k >= 200 && k <= 400) t[1 + C_CGM] = potencia;
+      if (k == 300) t[1 + C_PRE] = presion;
+      return Unir(t, 0, t.size()) + "\n";
+    });
+  };
+  TSalida imposibles, huecos;
+  ASSERT_EQ(ProcesarEn(conValores("cli_ro_imposibles.sas", "1e300", "1e300", "5000"), "cli_ro_imposibles",
+                       imposibles),
+            "");
+  ASSERT_EQ(
+      ProcesarEn(conValores("cli_ro_huecos.sas", "-99999", "-99999", "-99999"), "cli_ro_huecos", huecos), "");
+  EXPECT_EQ(Resultados(imposibles), Resultados(huecos));
+  const auto cuentas = LineasQueEmpiezan(imposibles, "Archivo ");
+  ASSERT_EQ(cuentas.size(), 4u) << imposibles.error;
+  EXPECT_NE(cuentas[0].find(": 29 valores imposibles de velocidad (fuera del rango de -10 a 80 m/s) se toman "
+                            "como huecos"),
+            std::string::npos)
+      << cuentas[0];
+  EXPECT_NE(cuentas[2].find("1 valor imposible de presión"), std::string::npos) << cuentas[2];
+  EXPECT_TRUE(LineasQueEmpiezan(huecos, "Archivo ").empty());
+}
+
+// A SMEC/SCADA factor outside (0, 2] (0: none) stops the run before anything is written.
+TEST(CliRo, FactorFueraDeRangoNoEscribeNada) {
+  const TArchivosRO& a = Archivos();
+  for (const char* factor : {"-3", "2.5", "1e300"}) {
+    const std::string carpeta = CarpetaBase() + "/cli_ro_factor";
+    std::filesystem::remove_all(carpeta);
+    TSalida s =
+        Ejecutar("ro procesar --pmc " + a.pmc + " --sas " + a.sas +
+                 " --desde 2016-01-01 --hasta 2016-01-05 --factor " + factor + " --carpeta " + carpeta);
+    EXPECT_EQ(s.estado, 1) << factor;
+    EXPECT_NE(s.error.find("La opción --factor debe estar entre 0 y 2"), std::string::npos) << s.error;
+    EXPECT_FALSE(std::filesystem::exists(carpeta)) << factor;
+  }
 }
 
 // Without --factor the factor comes from the central database; when the gateway cannot be reached the
