@@ -915,6 +915,8 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportac
       c.diametro = diametro;
       c.primeraFila = i;
       if (!(diametro > 0)) tc.Error(i, "diametro", "el diámetro del rotor debe ser mayor que 0 m");
+      if (const std::string m = TCurvaAerogen::ProblemaDiametro(diametro); !m.empty())
+        tc.Error(i, "diametro", m);
     } else {
       if (modelo != c.modelo)
         tc.Error(i, "modelo",
@@ -943,6 +945,10 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportac
       v.pon_e(static_cast<int>(k) + 1, c.v[k]);
       P.pon_e(static_cast<int>(k) + 1, c.p[k]);
     }
+    // The same test as the model file's reader and the database load (a point's row is not kept, so
+    // the curve's first row is named).
+    if (const std::string m = TCurvaAerogen::ProblemaPotencias(v, P, c.diametro); !m.empty())
+      tc.Error(c.primeraFila, "p", "curva " + std::to_string(id) + ": " + m);
     try {
       construidas.emplace(id, TCurvaAerogen(id, c.modelo, c.diametro, std::move(v), std::move(P)));
     } catch (const Exception& e) {
@@ -978,6 +984,7 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportac
     if (tm.Tiene("etha")) {
       etha = tm.Real(i, "etha");
       if (!(etha > 0)) tm.Error(i, "etha", "el factor etha debe ser mayor que 0");
+      if (const std::string m = CondicionDatoParque("etha", etha); !m.empty()) tm.Error(i, "etha", m);
     }
     TPosicion pos = TPosicion::Create_UTM(huso, zona, mxe, myn);
     pos.x = mxe - xe;

@@ -626,6 +626,11 @@ TEST_F(Importar, LayoutConErroresNombraArchivoLineaYCampo) {
       {"falta_columna", "id,curva,xe\n1,7,500\n", curvasBien, "21 H 0 0 0",
        "molinos.csv, línea 1: falta la columna \"yn\""},
       {"estacion_incompleta", molinosBien, curvasBien, "21 H 0 0", "Opción --estacion"},
+      // The same predicate per field as the model file's reader and the database load.
+      {"potencia_de_curva_imposible", molinosBien, "curva,modelo,diametro,v,p\n7,M,80,3,0\n7,M,80,10,1e300\n",
+       "21 H 0 0 0", "curvas.csv, línea 2, campo p: curva 7: la potencia 2 de la curva de potencia = "},
+      {"etha_imposible", "id,curva,xe,yn,etha\n1,7,500,0,11\n", curvasBien, "21 H 0 0 0",
+       "molinos.csv, línea 2, campo etha: el factor del molino debe ser mayor que 0 y como mucho 10"},
       {"fila_corta", "id,curva,xe,yn\n1,7,500\n", curvasBien, "21 H 0 0 0",
        "molinos.csv, línea 2: la fila tiene 3 campos y la cabecera 4"},
       {"cabecera_ambigua", "id,curva,xe,yn,XE\n1,7,500,0,9\n", curvasBien, "21 H 0 0 0",
