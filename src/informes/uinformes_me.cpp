@@ -44,6 +44,14 @@ void TLoteArchivos::Publicar() {
   }
 }
 
+std::string TLoteArchivos::ConNombresFinales(std::string mensaje) const {
+  for (const auto& [archivo, provisional] : pendientes_)
+    for (size_t i = mensaje.find(provisional); i != std::string::npos;
+         i = mensaje.find(provisional, i + archivo.size()))
+      mensaje.replace(i, provisional.size(), archivo);
+  return mensaje;
+}
+
 void TLoteArchivos::Descartar() {
   for (const auto& p : pendientes_) {
     std::error_code ec;
@@ -62,17 +70,32 @@ std::string Destino(TLoteArchivos* lote, const std::string& archivo) {
 
 // --- TInformesModeloEmpirico ---
 
+namespace {
+// Runs `escribir`; a failure that names a provisional file of the batch names its target instead.
+template <class F> void NombrandoLosFinales(const TLoteArchivos& lote, F&& escribir) {
+  try {
+    escribir();
+  } catch (const Exception& e) {
+    throw Exception(lote.ConNombresFinales(e.what()));
+  }
+}
+} // namespace
+
 void TInformesModeloEmpirico::SectoresAjustados(const TParque_ModeloEmpirico& me, int pasada,
                                                 const TMatR& alfaCompleto, const TMatR& vmCompleto) {
-  EscribirTablaAjusteCurvaS(me, &lote_);
-  for (int s = 1; s <= me.nSectores(); ++s)
-    if (me.ClustersOrdenados[s - 1].Pv3.n() >= 4) GraficarSector(me, s, pasada, &lote_);
-  EscribirCurvasSCompletadas(me, alfaCompleto, vmCompleto, &lote_);
+  NombrandoLosFinales(lote_, [&] {
+    EscribirTablaAjusteCurvaS(me, &lote_);
+    for (int s = 1; s <= me.nSectores(); ++s)
+      if (me.ClustersOrdenados[s - 1].Pv3.n() >= 4) GraficarSector(me, s, pasada, &lote_);
+    EscribirCurvasSCompletadas(me, alfaCompleto, vmCompleto, &lote_);
+  });
 }
 
 void TInformesModeloEmpirico::ModeloConstruido(const TParque_ModeloEmpirico& me) {
-  EscribirSeriesFiltradas(me, &lote_);
-  EscribirCurvasS(me, &lote_);
+  NombrandoLosFinales(lote_, [&] {
+    EscribirSeriesFiltradas(me, &lote_);
+    EscribirCurvasS(me, &lote_);
+  });
   lote_.Publicar();
 }
 

@@ -32,6 +32,9 @@ public:
   std::string Destino(const std::string& archivo); // the provisional name to write `archivo` to
   void Publicar();                                 // raises naming a file it could not put in place
   void Descartar();
+  // `mensaje` with every provisional name of the batch replaced by the file it stands for, so that a
+  // failure names the file the user knows.
+  std::string ConNombresFinales(std::string mensaje) const;
 
 private:
   std::vector<std::pair<std::string, std::string>> pendientes_; // target, provisional

@@ -169,3 +169,21 @@ TEST(InformesModeloEmpirico, AFailedConstructionLeavesThePreviousReportsUntouche
   EXPECT_EQ(Contenido(carpeta + "/curvas_s_.xlt").rfind("ang\talfa\tvm", 0), 0u);
   EXPECT_NE(Archivos(carpeta)["series_filtradas.xlt"], antes.at("series_filtradas.xlt"));
 }
+
+namespace {
+
+// Two batches writing the same report never share a provisional name (two runs into one folder), and
+// a failure on a provisional file names the report it stands for.
+TEST(LoteArchivos, ProvisionalNamesOfTheirOwnAndMessagesNameTheReport) {
+  TLoteArchivos a, b;
+  const std::string archivo = "/carpeta/c7/curvas_s_.xlt";
+  const std::string pa = a.Destino(archivo), pb = b.Destino(archivo);
+  EXPECT_NE(pa, pb);
+  EXPECT_EQ(a.Destino(archivo), pa);
+  for (const std::string& p : {pa, pb})
+    EXPECT_EQ(p.rfind(archivo + ".", 0), 0u) << p;
+  EXPECT_EQ(a.ConNombresFinales("No se puede escribir el archivo \"" + pa + "\": No space left on device"),
+            "No se puede escribir el archivo \"" + archivo + "\": No space left on device");
+}
+
+} // namespace
