@@ -13,6 +13,7 @@
 #include "num/uparalelo.h"
 #include "num/utexto_archivos.h"
 #include "series/useriestemporales.h"
+#include "series/uvaloresimposibles.h"
 
 namespace {
 
@@ -52,6 +53,13 @@ long long SegundoDelDia(double t) {
 }
 
 } // namespace
+
+void ComprobarFactorSMEC(double factor, int nid) {
+  if (factor >= 0 && factor <= 2) return;
+  throw Exception("Factor SMEC/SCADA no válido para la central " + std::to_string(nid) + ": " +
+                  RealATextoGeneral(factor) +
+                  " (debe ser mayor que 0 y como mucho 2, o 0 si la central no tiene factor)");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Time axis
@@ -270,6 +278,7 @@ TGrupoEstimadores::~TGrupoEstimadores() = default;
 TDAofRecsFechas DetectarRestricciones(const std::string& archivoSeries, double& fechaIni, double& fechaFin,
                                       double PAut) {
   auto series = TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries);
+  PrepararSeriesMedidas(*series, PAut);
   return DetectarRestricciones(*series, fechaIni, fechaFin, PAut);
 }
 
@@ -370,7 +379,9 @@ TResultadoVentana CalcularVentana(TParque_ModeloCombinado& MC, const std::string
                                   TDAofRecsEnergiaPorFecha& energias, int B, bool soloTeorico,
                                   bool conMatricesErrores, int nHilos, const TOpcionEstimador& opcion) {
   ComprobarBuffer(B);
+  ComprobarFactorSMEC(factorSMEC, MC.ModeloTeorico->nid_central);
   auto series = TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries);
+  PrepararSeriesMedidas(*series, MC.ModeloTeorico->potencia_autorizada_mw);
   const auto censurado = PrepararEstimadorCensurado(*MC.ModeloTeorico, *series, opcion);
   TEstimadorModeloCombinado estimador(MC);
   TGrupoEstimadores grupo(estimador, nHilos);
@@ -612,9 +623,12 @@ TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, c
   const int nid = MT.nid_central;
   // The SMEC/SCADA factor of the central.
   r.factorSMEC = factor ? factor(nid) : 0.0;
+  ComprobarFactorSMEC(r.factorSMEC, nid);
   const std::string carpetaSalida = carpeta.empty() ? CarpetaCentral(nid) : carpeta;
   // The periods (the series is read once and shared by every period's computation).
+  // Impossible values become gaps once, here, for every computation below.
   auto series = TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries);
+  PrepararSeriesMedidas(*series, MT.potencia_autorizada_mw);
   r.fechaIni = fechaIni;
   r.fechaFin = fechaFin;
   r.periodos = DetectarRestricciones(*series, r.fechaIni, r.fechaFin, MT.potencia_autorizada_mw);

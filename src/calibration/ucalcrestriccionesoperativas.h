@@ -146,6 +146,11 @@ struct TResultadoVentana {
 // gives 0). The computation never asks the database itself.
 using TFuenteFactorSMEC = std::function<double(int nid)>;
 
+// Refuses a SMEC/SCADA factor outside (0, 2] (0 stands for a central without a factor and is taken),
+// naming the central and the value. Both entries of the computation (ProcesarRestricciones and
+// CalcularVentana on a file) check the factor they are given before anything is read or written.
+void ComprobarFactorSMEC(double factor, int nid);
+
 // ---------------------------------------------------------------------------------------------
 // Operations.
 // ---------------------------------------------------------------------------------------------

@@ -45,9 +45,7 @@ void AyudaComando(const TComando& c) {
 }
 
 std::string Fijo(double x, int decimales) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.*f", decimales, x);
-  return b;
+  return RealFijoPunto(x, decimales);
 }
 
 std::string Fecha(double t) {

@@ -10,8 +10,10 @@
 namespace {
 
 int SeriesImportar(const cli::TArgs& args) {
-  cli::TOpciones op(args, {"csv", "nid", "columnas", "separador", "decimal", "formato-fecha", "utc-offset",
-                           "kw", "constantes", "sas"});
+  cli::TOpciones op(args,
+                    {"csv", "nid", "columnas", "separador", "decimal", "formato-fecha", "utc-offset", "kw",
+                     "constantes", "sas", "potencia-autorizada"},
+                    {"omitir-filas-malas", "mas-de-50-anios"});
   TOpcionesImportacionSCADA o;
   o.archivoCsv = op.texto("csv");
   o.nid = op.entero("nid");
@@ -24,6 +26,13 @@ int SeriesImportar(const cli::TArgs& args) {
   o.kw = op.texto("kw", "");
   o.constantes = op.texto("constantes", "");
   o.archivoSas = op.texto("sas", "");
+  if (op.tiene("potencia-autorizada")) {
+    o.potenciaAutorizada = op.real("potencia-autorizada");
+    if (!(o.potenciaAutorizada > 0))
+      throw Exception("Opción --potencia-autorizada: se espera un número mayor que 0 (MW)");
+  }
+  o.omitirFilasMalas = op.tiene("omitir-filas-malas");
+  o.masDe50Anios = op.tiene("mas-de-50-anios");
   o.progreso = [](const std::string& l) { std::cout << l << std::endl; };
   const TResumenImportacionSCADA r = ImportarSCADA(o);
   for (const std::string& l : LineasResumenImportacion(r))
@@ -58,9 +67,11 @@ cli::TRegistroComando regSeries(
     "  series importar --csv ARCHIVO --nid N --columnas \"fecha=COL,vel=COL,dir=COL,pe=COL,temp=COL,\n"
     "                  pres=COL,hr=COL,cgm=COL,disp=COL[,extra=COL]\" [--separador \";\"] [--decimal \",\"]\n"
     "                  [--formato-fecha \"%d/%m/%Y %H:%M\"] [--utc-offset +01:00] [--kw pe,cgm]\n"
-    "                  [--constantes \"pres=1013,hr=70\"] [--sas ARCHIVO]\n"
+    "                  [--constantes \"pres=1013,hr=70\"] [--sas ARCHIVO] [--potencia-autorizada MW]\n"
+    "                  [--omitir-filas-malas] [--mas-de-50-anios]\n"
     "                                    importa una exportación SCADA (CSV) como la serie diezminutal\n"
-    "                                    del parque (c<N>_series10min.sas, horas UTC)",
+    "                                    del parque (c<N>_series10min.sas, horas UTC); los valores\n"
+    "                                    imposibles se escriben como hueco y se cuentan",
     &SeriesImportar);
 
 cli::TRegistroComando

@@ -33,7 +33,13 @@ struct TFactorCLI {
 TFactorCLI Factor(const cli::TOpciones& o) {
   TFactorCLI f;
   if (o.tiene("factor")) {
-    f.fuente = FactorFijo(o.real("factor"));
+    const double x = o.real("factor");
+    // The same range the computation takes, refused here naming the option.
+    if (!(x >= 0 && x <= 2))
+      throw Exception(
+          "La opción --factor debe estar entre 0 y 2 (mayor que 0, o 0 sin factor SMEC/SCADA) y es " +
+          RealATextoGeneral(x));
+    f.fuente = FactorFijo(x);
   } else {
     f.con = ConexionPasarela(o.texto("pasarela", ""));
     f.fuente = FactorDeBD(*f.con);
@@ -68,8 +74,12 @@ int RoProcesar(const cli::TArgs& args) {
   cli::ValidarRangoFechas(desde, hasta, true, sas);
   const int B = o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI);
   const TFactorCLI factor = Factor(o);
-  TResultadoRestricciones r = CalcularSoloRestricciones(
-      pmc, sas, desde, hasta, B, factor.fuente, o.texto("carpeta", ""), o.entero("hilos", 0), Estimador(o));
+  // The output folder stays locked from the job's first file to the report's last one.
+  std::shared_ptr<TCerrojoCarpeta> cerrojo;
+  const std::string carpeta = o.texto("carpeta", "");
+  TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B,
+                                                        ConCerrojoDeCarpeta(factor.fuente, carpeta, cerrojo),
+                                                        carpeta, o.entero("hilos", 0), Estimador(o));
   // Charts always (files beside the results), the report on request; the exact output mode prints no
   // line more than before.
   factor.Avisar(r.factorSMEC);

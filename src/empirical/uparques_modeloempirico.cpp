@@ -12,6 +12,7 @@
 #include "num/uconsola.h"
 #include "num/utexto_archivos.h"
 #include "series/useriestemporales.h"
+#include "series/uvaloresimposibles.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ TParque_ModeloEmpirico::TParque_ModeloEmpirico(const TParque_ModeloTeorico& mt,
   for (int k = 1; k <= N; ++k)
     Tiempo.pon_e(k, dtPrimeraMuestra + (k - 1) * dtEntreMuestras_dias);
 
+  PrepararSeriesMedidas(*Series, ModeloTeorico->potencia_autorizada_mw);
   FiltrarMuestras(*ModeloTeorico, *Vel, *Ang, *PE, *CGM, *fDisp, true, Filt_Huecos, Filt_Coherencia, Filt_CGM,
                   Filtro_Distancia, Filt_Disponibilidad);
   AjustarSectores(72, 10, inf, sup, 1, 0.2);

@@ -33,6 +33,7 @@ TCurvaAerogen TCurvaAerogen::Create_LoadFromText(TLectorTexto& f) {
   TVectR v = TVectR::Create_LoadFromText(f, "velocidades de la curva");
   if (const std::string m = ProblemaVelocidades(v); !m.empty()) f.Error(m);
   TVectR p = TVectR::Create_LoadFromText(f, "potencias de la curva");
+  if (const std::string m = ProblemaPotencias(v, p, diametro); !m.empty()) f.Error(m);
   try {
     return TCurvaAerogen(nid, std::move(modelo), diametro, std::move(v), std::move(p));
   } catch (const Exception& e) {
@@ -41,14 +42,18 @@ TCurvaAerogen TCurvaAerogen::Create_LoadFromText(TLectorTexto& f) {
 }
 
 std::string TCurvaAerogen::ProblemaDiametro(double diametro) {
-  if (diametro > 0 && std::isfinite(diametro)) return "";
-  return "diámetro del rotor = " + RealATextoGeneral(diametro) + ": debe ser un número finito mayor que 0 m";
+  if (diametro > 0 && diametro <= DIAMETRO_MAXIMO) return "";
+  return "diámetro del rotor = " + RealATextoGeneral(diametro) + ": debe ser mayor que 0 m y como mucho " +
+         RealATextoGeneral(DIAMETRO_MAXIMO) + " m";
 }
 
 std::string TCurvaAerogen::ProblemaVelocidades(const TVectR& v) {
   for (int i = 1; i <= v.n(); ++i)
     if (!std::isfinite(v.e(i)))
       return "la velocidad " + std::to_string(i) + " de la curva de potencia no es un número finito";
+  if (v.n() >= 1 && v.e(1) < 0)
+    return "la velocidad 1 de la curva de potencia = " + RealATextoGeneral(v.e(1)) +
+           " m/s: no puede ser negativa";
   for (int i = 2; i <= v.n(); ++i)
     if (!(v.e(i) > v.e(i - 1)))
       return "las velocidades de la curva de potencia deben crecer: el punto " + std::to_string(i) + " (" +
@@ -57,12 +62,35 @@ std::string TCurvaAerogen::ProblemaVelocidades(const TVectR& v) {
   return "";
 }
 
+double TCurvaAerogen::PotenciaMaximaFisica(const TVectR& v, double diametro) {
+  const double vMax = v.n() >= 1 ? v.e(v.n()) : 0;
+  const double radio = 0.5 * diametro;
+  return 0.5 * DENSIDAD_AIRE_MAXIMA * (PI * radio * radio) * vMax * vMax * vMax / 1e6;
+}
+
+std::string TCurvaAerogen::ProblemaPotencias(const TVectR& v, const TVectR& P, double diametro) {
+  for (int i = 1; i <= P.n(); ++i)
+    if (!std::isfinite(P.e(i)))
+      return "la potencia " + std::to_string(i) + " de la curva de potencia no es un número finito";
+  for (int i = 1; i <= P.n(); ++i)
+    if (P.e(i) < 0)
+      return "la potencia " + std::to_string(i) + " de la curva de potencia = " + RealATextoGeneral(P.e(i)) +
+             " MW: no puede ser negativa";
+  // Only with a usable diameter and speeds: the other checks name those first.
+  if (!ProblemaDiametro(diametro).empty() || !ProblemaVelocidades(v).empty()) return "";
+  const double tope = PotenciaMaximaFisica(v, diametro);
+  for (int i = 1; i <= P.n(); ++i)
+    if (P.e(i) > tope)
+      return "la potencia " + std::to_string(i) + " de la curva de potencia = " + RealATextoGeneral(P.e(i)) +
+             " MW: supera toda la potencia del viento que cruza el rotor de " + RealATextoGeneral(diametro) +
+             " m a la mayor velocidad de la curva (" + RealATextoGeneral(tope, 6) + " MW)";
+  return "";
+}
+
 std::string TCurvaAerogen::DatoImposible() const {
   std::string m = ProblemaDiametro(diametro);
   if (m.empty()) m = ProblemaVelocidades(curva_v);
-  for (int i = 1; m.empty() && i <= curva_P.n(); ++i)
-    if (!std::isfinite(curva_P.e(i)))
-      m = "la potencia " + std::to_string(i) + " de la curva de potencia no es un número finito";
+  if (m.empty()) m = ProblemaPotencias(curva_v, curva_P, diametro);
   return m.empty() ? m : "curva " + std::to_string(nid) + " (" + TextoParaMensaje(modelo) + "): " + m;
 }
 

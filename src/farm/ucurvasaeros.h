@@ -19,6 +19,11 @@ class TLectorTexto;
 class TEscritorTexto;
 class TDBveskCon; // the central database's gateway connection (src/db)
 
+// Bounds of the physically possible curves: the largest rotor diameter (m) and the densest air
+// (kg/m³) a turbine can meet.
+inline constexpr double DIAMETRO_MAXIMO = 1000.0;
+inline constexpr double DENSIDAD_AIRE_MAXIMA = 1.5;
+
 class TCurvaAerogen {
 public:
   int nid = 0;
@@ -50,11 +55,17 @@ public:
   // The curve block: nid, model name (whole line), diameter, speed vector block, power vector block.
   static TCurvaAerogen Create_LoadFromText(TLectorTexto& f);
 
-  // Physically impossible data, "" when there is none: a rotor diameter not above 0 m, speeds that do
-  // not increase, values that are not finite. The file reader and the database load refuse them.
+  // Physically impossible data, "" when there is none: a rotor diameter not above 0 m or beyond
+  // DIAMETRO_MAXIMO (NaN included), speeds that are negative, do not increase or are not finite,
+  // powers that are negative, not finite or above PotenciaMaximaFisica. The file reader, the
+  // importer and the database load refuse them.
   static std::string ProblemaDiametro(double diametro);
   static std::string ProblemaVelocidades(const TVectR& v);
+  static std::string ProblemaPotencias(const TVectR& v, const TVectR& P, double diametro);
   std::string DatoImposible() const;
+  // The whole power of the wind crossing the rotor (no Betz limit) at the curve's highest speed in air
+  // of DENSIDAD_AIRE_MAXIMA, MW: no curve point can exceed it.
+  static double PotenciaMaximaFisica(const TVectR& v, double diametro);
   // The row of `curvas_aerogen` with that nid ("nid", "modelo", "diametro", "curva_v", "curva_P").
   // Defined with the database access (aurvend_db): only programs linking it may call it.
   static TCurvaAerogen Create_FromDB(TDBveskCon& conexion, int nid);

@@ -168,6 +168,7 @@ TMolino TMolino::Create_LoadFromText(TLectorTexto& f) {
   TPosicion pos = TPosicion::Create_LoadFromText(f);
   TCurvaAerogen curva = TCurvaAerogen::Create_LoadFromText(f);
   const double etha = LeerRealDeLinea(f, "etha");
+  ExigirDato(f, "etha", etha);
   return TMolino(nid, nid_curvaaero, nidcentral, std::move(curva), pos, etha);
 }
 
@@ -223,22 +224,24 @@ std::unique_ptr<TParque_ModeloTeorico> TParque_ModeloTeorico::Create_LoadFromTex
   m->n_sectores_dir = LeerEnteroDeLinea(f, "n_sectores_dir");
   ExigirDato(f, "n_sectores_dir", m->n_sectores_dir);
   m->alfa_terreno = LeerRealDeLinea(f, "alfa_terreno");
+  ExigirDato(f, "alfa_terreno", m->alfa_terreno);
   m->gamma_atmosfera = LeerRealDeLinea(f, "gamma_atmosfera");
+  ExigirDato(f, "gamma_atmosfera", m->gamma_atmosfera);
   m->fpv3pe = LeerRealDeLinea(f, "fpv3pe");
+  ExigirDato(f, "fpv3pe", m->fpv3pe);
   m->factor_perdidas = LeerRealDeLinea(f, "factor_perdidas");
+  ExigirDato(f, "factor_perdidas", m->factor_perdidas);
   m->potencia_autorizada_mw = LeerRealDeLinea(f, "potencia_autorizada_mw");
   ExigirDato(f, "potencia_autorizada_mw", m->potencia_autorizada_mw);
   m->potencia_nominal = version < 2 ? m->potencia_autorizada_mw : LeerRealDeLinea(f, "potencia_nominal");
+  ExigirDato(f, "potencia_nominal", m->potencia_nominal);
   if (version >= 3) {
     m->meteo_etha = TMatR::Create_LoadFromText(f, "meteo_etha");
-    if (m->meteo_etha.nf() < 1 || m->meteo_etha.nc() < 1)
-      f.Error("la tabla de factores de la estación (meteo_etha) de " + std::to_string(m->meteo_etha.nf()) +
-              " x " + std::to_string(m->meteo_etha.nc()) +
-              " no tiene celdas: necesita al menos una fila y una columna");
   } else {
     LeerRealDeLinea(f, "factor de la estación"); // single station factor of the old formats, not used
     m->meteo_etha = MeteoEthaUnitaria();
   }
+  if (const std::string c = CondicionTablaEstacion(m->meteo_etha); !c.empty()) f.Error(c);
   m->grilla_rotada_dx = LeerRealDeLinea(f, "grilla_rotada_dx");
   ExigirDato(f, "grilla_rotada_dx", m->grilla_rotada_dx);
   m->grilla_rotada_dy = LeerRealDeLinea(f, "grilla_rotada_dy");
@@ -296,6 +299,27 @@ void TParque_ModeloTeorico::SaveToText(TEscritorTexto& f) const {
 
 std::string CondicionDatoParque(const std::string& campo, double valor) {
   if (!std::isfinite(valor)) return "debe ser un número finito";
+  // Coefficients of the wake grid and the losses: a negative one turns a weight or a loss into a gain.
+  struct TRango {
+    const char* campo;
+    double min, max;
+    const char* condicion;
+  };
+  static const TRango rangos[] = {
+      {"alfa_terreno", 0, 100, "el coeficiente de mezcla lateral debe estar entre 0 y 100"},
+      {"gamma_atmosfera", 0, 100, "el coeficiente de recuperación debe estar entre 0 y 100"},
+      {"fpv3pe", 0, 100, "el factor de estela debe estar entre 0 y 100"},
+      {"factor_perdidas", 0, 1, "el factor de pérdidas debe estar entre 0 y 1"},
+      {"etha", 0, ETHA_MOLINO_MAXIMO, "el factor del molino debe ser mayor que 0 y como mucho 10"},
+      {"meteo_etha", 0, ETHA_ESTACION_MAXIMO, "el factor de la estación debe estar entre 0 y 100"},
+  };
+  for (const TRango& r : rangos)
+    if (campo == r.campo) {
+      const bool dentro =
+          campo == "etha" ? valor > r.min && valor <= r.max : valor >= r.min && valor <= r.max;
+      return dentro ? "" : r.condicion;
+    }
+  if (campo == "potencia_nominal" && !(valor > 0)) return "la potencia nominal debe ser mayor que 0 MW";
   if (campo == "n_sectores_dir" && !(valor > 0)) return "el número de sectores debe ser positivo";
   if (campo == "potencia_autorizada_mw" && !(valor > 0))
     return "la potencia autorizada debe ser mayor que 0 MW";
@@ -305,6 +329,22 @@ std::string CondicionDatoParque(const std::string& campo, double valor) {
     return "el largo de celda de la grilla debe ser mayor que 0 m";
   if (campo == "grilla_rotada_margen_dx" && !(valor >= 0))
     return "el margen de la grilla no puede ser negativo";
+  return "";
+}
+
+std::string CondicionTablaEstacion(const TMatR& meteo_etha) {
+  if (meteo_etha.nf() < 1 || meteo_etha.nc() < 1)
+    return "la tabla de factores de la estación (meteo_etha) de " + std::to_string(meteo_etha.nf()) + " x " +
+           std::to_string(meteo_etha.nc()) + " no tiene celdas: necesita al menos una fila y una columna";
+  for (int i = 1; i <= meteo_etha.nf(); ++i)
+    for (int j = 1; j <= meteo_etha.nc(); ++j) {
+      const double e = meteo_etha.e(i, j);
+      if (!std::isfinite(e))
+        return "meteo_etha (" + std::to_string(i) + ", " + std::to_string(j) + ") no es un número finito";
+      if (const std::string c = CondicionDatoParque("meteo_etha", e); !c.empty())
+        return "meteo_etha (" + std::to_string(i) + ", " + std::to_string(j) + ") = " + RealATextoGeneral(e) +
+               ": " + c;
+    }
   return "";
 }
 
@@ -321,18 +361,13 @@ std::string TParque_ModeloTeorico::DatoImposible() const {
     const std::string c = CondicionDatoParque(campo, valor);
     if (!c.empty()) return std::string(campo) + " = " + RealATextoGeneral(valor) + ": " + c;
   }
-  if (meteo_etha.nf() < 1 || meteo_etha.nc() < 1)
-    return "la tabla de factores de la estación (meteo_etha) de " + std::to_string(meteo_etha.nf()) + " x " +
-           std::to_string(meteo_etha.nc()) + " no tiene celdas: necesita al menos una fila y una columna";
-  for (int i = 1; i <= meteo_etha.nf(); ++i)
-    for (int j = 1; j <= meteo_etha.nc(); ++j)
-      if (!std::isfinite(meteo_etha.e(i, j)))
-        return "meteo_etha (" + std::to_string(i) + ", " + std::to_string(j) + ") no es un número finito";
+  if (const std::string c = CondicionTablaEstacion(meteo_etha); !c.empty()) return c;
   for (const TMolino& t : molinos) {
     const std::string molino = "molino " + std::to_string(t.nid) + ": ";
     if (!std::isfinite(t.posicion.x) || !std::isfinite(t.posicion.y))
       return molino + "las coordenadas x, y deben ser números finitos";
-    if (!std::isfinite(t.etha)) return molino + "etha debe ser un número finito";
+    if (const std::string c = CondicionDatoParque("etha", t.etha); !c.empty())
+      return molino + "etha = " + RealATextoGeneral(t.etha) + ": " + c;
     if (const std::string c = t.curva.DatoImposible(); !c.empty()) return molino + c;
   }
   return "";

@@ -358,9 +358,19 @@ private:
 inline constexpr long long MAX_CELDAS_GRILLA = 50'000'000;
 
 // The condition a farm field breaks ("" when the value is possible): every real finite;
-// n_sectores_dir, potencia_autorizada_mw, grilla_rotada_dx and grilla_rotada_dy above 0;
-// grilla_rotada_margen_dx not negative.
+// n_sectores_dir, potencia_autorizada_mw, potencia_nominal, grilla_rotada_dx and grilla_rotada_dy
+// above 0; grilla_rotada_margen_dx not negative; alfa_terreno, gamma_atmosfera and fpv3pe within
+// [0, 100]; factor_perdidas within [0, 1]; a turbine's "etha" within (0, ETHA_MOLINO_MAXIMO]; an
+// entry of the station table ("meteo_etha") within [0, ETHA_ESTACION_MAXIMO] (the calibrator takes
+// its parameters down to 0, and the wind field lifts a station factor below 0.1 to 0.1).
 std::string CondicionDatoParque(const std::string& campo, double valor);
+inline constexpr double ETHA_MOLINO_MAXIMO = 10.0;
+inline constexpr double ETHA_ESTACION_MAXIMO = 100.0;
+
+// The condition the station table breaks ("" when it is possible): at least one cell, every entry
+// possible as above. Its rows are the wind field's 5° direction bins, whatever n_sectores_dir (stored
+// models hold 36 sectors with the 72-row table), so the two counts are not tied.
+std::string CondicionTablaEstacion(const TMatR& meteo_etha);
 
 // The 72 × 1 station factor table of ones of a new model.
 TMatR MeteoEthaUnitaria();

@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 // --- TLoteArchivos ---
 
 std::string TLoteArchivos::Destino(const std::string& archivo) {
-  const std::string provisional = archivo + ".nuevo";
   for (const auto& p : pendientes_)
-    if (p.first == archivo) return provisional;
-  pendientes_.emplace_back(archivo, provisional);
-  return provisional;
+    if (p.first == archivo) return p.second;
+  ExigirNombreArchivoValido(archivo);
+  pendientes_.emplace_back(archivo, NombreAlAzar(archivo, ".nuevo"));
+  return pendientes_.back().second;
 }
 
 void TLoteArchivos::Publicar() {
@@ -42,6 +42,14 @@ void TLoteArchivos::Publicar() {
       throw Exception("No se pudo escribir el archivo " + archivo + ": " + ec.message());
     }
   }
+}
+
+std::string TLoteArchivos::ConNombresFinales(std::string mensaje) const {
+  for (const auto& [archivo, provisional] : pendientes_)
+    for (size_t i = mensaje.find(provisional); i != std::string::npos;
+         i = mensaje.find(provisional, i + archivo.size()))
+      mensaje.replace(i, provisional.size(), archivo);
+  return mensaje;
 }
 
 void TLoteArchivos::Descartar() {
@@ -62,17 +70,32 @@ std::string Destino(TLoteArchivos* lote, const std::string& archivo) {
 
 // --- TInformesModeloEmpirico ---
 
+namespace {
+// Runs `escribir`; a failure that names a provisional file of the batch names its target instead.
+template <class F> void NombrandoLosFinales(const TLoteArchivos& lote, F&& escribir) {
+  try {
+    escribir();
+  } catch (const Exception& e) {
+    throw Exception(lote.ConNombresFinales(e.what()));
+  }
+}
+} // namespace
+
 void TInformesModeloEmpirico::SectoresAjustados(const TParque_ModeloEmpirico& me, int pasada,
                                                 const TMatR& alfaCompleto, const TMatR& vmCompleto) {
-  EscribirTablaAjusteCurvaS(me, &lote_);
-  for (int s = 1; s <= me.nSectores(); ++s)
-    if (me.ClustersOrdenados[s - 1].Pv3.n() >= 4) GraficarSector(me, s, pasada, &lote_);
-  EscribirCurvasSCompletadas(me, alfaCompleto, vmCompleto, &lote_);
+  NombrandoLosFinales(lote_, [&] {
+    EscribirTablaAjusteCurvaS(me, &lote_);
+    for (int s = 1; s <= me.nSectores(); ++s)
+      if (me.ClustersOrdenados[s - 1].Pv3.n() >= 4) GraficarSector(me, s, pasada, &lote_);
+    EscribirCurvasSCompletadas(me, alfaCompleto, vmCompleto, &lote_);
+  });
 }
 
 void TInformesModeloEmpirico::ModeloConstruido(const TParque_ModeloEmpirico& me) {
-  EscribirSeriesFiltradas(me, &lote_);
-  EscribirCurvasS(me, &lote_);
+  NombrandoLosFinales(lote_, [&] {
+    EscribirSeriesFiltradas(me, &lote_);
+    EscribirCurvasS(me, &lote_);
+  });
   lote_.Publicar();
 }
 
@@ -81,7 +104,8 @@ std::string CarpetaInformesME(const TParque_ModeloEmpirico& me) {
 }
 
 void EscribirSeriesFiltradas(const TParque_ModeloEmpirico& me, TLoteArchivos* lote) {
-  TEscritorTexto f(Destino(lote, ArchivoEnCarpeta(CarpetaInformesME(me), "\\series_filtradas.xlt")));
+  const std::string archivo = ArchivoEnCarpeta(CarpetaInformesME(me), "\\series_filtradas.xlt");
+  TEscritorTexto f(Destino(lote, archivo), archivo);
   f.EscribirLinea("dt\tVel[m/s]\tAng[°]\tPE[MW]\tTemp[°C]\tPre[hPA]\tHumRel[%]\tCGM[MW]\tfDisp[p.u.]\t"
                   "Filt_Huecos\tFilt_Coherencia\tFilt_Disponibilidad\tFilt_CGM\tFiltro_Distancia");
   const TVectR* columnas[8] = {me.Vel, me.Ang, me.PE, me.Temp, me.Pre, me.HumRel, me.CGM, me.fDisp};
@@ -104,7 +128,8 @@ void EscribirSeriesFiltradas(const TParque_ModeloEmpirico& me, TLoteArchivos* lo
 }
 
 void EscribirCurvasS(const TParque_ModeloEmpirico& me, TLoteArchivos* lote) {
-  TEscritorTexto f(Destino(lote, ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_.xlt")));
+  const std::string archivo = ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_.xlt");
+  TEscritorTexto f(Destino(lote, archivo), archivo);
   f.EscribirLinea("ang\talfa\tvm\terrc2\tcntMuestras\tMT_alfa\tMT_vm");
   const TCurvaAerogen& cp = *me.ModeloTeorico->curva_parque;
   for (int s = 1; s <= me.nSectores(); ++s) {
@@ -118,7 +143,8 @@ void EscribirCurvasS(const TParque_ModeloEmpirico& me, TLoteArchivos* lote) {
 
 void EscribirCurvasSCompletadas(const TParque_ModeloEmpirico& me, const TMatR& alfaCompleto,
                                 const TMatR& vmCompleto, TLoteArchivos* lote) {
-  TEscritorTexto f(Destino(lote, ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_completadas_.xlt")));
+  const std::string archivo = ArchivoEnCarpeta(CarpetaInformesME(me), "\\curvas_s_completadas_.xlt");
+  TEscritorTexto f(Destino(lote, archivo), archivo);
   f.EscribirLinea("ang\talfa_completo\tvm_completo");
   for (int s = 1; s <= alfaCompleto.nf(); ++s)
     f.EscribirLinea(RealATexto(me.AnguloSector(s)) + kTab + RealATexto(alfaCompleto.e(s, 1)) + kTab +
@@ -134,7 +160,7 @@ void EscribirTablaAjusteCurvaS(const TParque_ModeloEmpirico& me, TLoteArchivos* 
   const std::string archivo = ArchivoEnCarpeta(CarpetaBasura(), "\\curva_s.xlt");
   try {
     const double PMax = me.ModeloTeorico->curva_parque->potencia_max;
-    TEscritorTexto f(Destino(lote, archivo));
+    TEscritorTexto f(Destino(lote, archivo), archivo);
     f.EscribirLinea("x\ty\ts");
     for (size_t i = 0; i < t.x.size(); ++i) {
       const double x = t.x[i], y = t.y[i];

@@ -17,10 +17,12 @@
 
 #include "empirical/uparques_modeloempirico.h"
 
-// Files written under a provisional name ("<file>.nuevo") and put in place together: Publicar renames
-// each over its target; the ones never published (a construction that failed) are removed when the
-// batch ends, so the previous files stay as they were. A provisional file left by an interrupted run
-// is overwritten by the next write of the same file.
+// Files written under a provisional name and put in place together: Publicar renames each over its
+// target; the ones never published (a construction that failed) are removed when the batch ends, so
+// the previous files stay as they were. A provisional name is the target's with a random part
+// ("<file>.<16 hex digits>.nuevo", NombreAlAzar), so two runs writing the same reports never share one
+// and a provisional file left by an interrupted run is never put in place by another run (it stays
+// as it was).
 class TLoteArchivos {
 public:
   TLoteArchivos() = default;
@@ -30,6 +32,9 @@ public:
   std::string Destino(const std::string& archivo); // the provisional name to write `archivo` to
   void Publicar();                                 // raises naming a file it could not put in place
   void Descartar();
+  // `mensaje` with every provisional name of the batch replaced by the file it stands for, so that a
+  // failure names the file the user knows.
+  std::string ConNombresFinales(std::string mensaje) const;
 
 private:
   std::vector<std::pair<std::string, std::string>> pendientes_; // target, provisional

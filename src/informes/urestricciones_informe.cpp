@@ -18,6 +18,7 @@
 #include "num/uconsola.h"
 #include "num/utexto_archivos.h"
 #include "series/useriestemporales.h"
+#include "series/uvaloresimposibles.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ bool EsHueco(double x) {
 
 std::string Fijo(double x, int decimales) {
   if (!std::isfinite(x)) return "—";
-  char b[64];
-  std::snprintf(b, sizeof b, "%.*f", decimales, x);
-  std::string s = b;
+  std::string s = RealFijoPunto(x, decimales);
   if (s.find_first_of("123456789") == std::string::npos && !s.empty() && s[0] == '-') s.erase(0, 1);
   return s;
 }
@@ -412,6 +411,7 @@ TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
     TConsolaSoloProgreso silencio(Consola());
     TConsolaInstalada instalada(silencio);
     const auto series = TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries);
+    PrepararSeriesMedidas(*series, MT.potencia_autorizada_mw);
     val = ValidarModeloCombinado(MuestrasValidacionMC(*r.ModeloMC, *series, desde, hasta, 5000, nHilos));
   }
   const std::string carpeta = Carpeta(r.archivoHorario);

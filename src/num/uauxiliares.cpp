@@ -376,6 +376,15 @@ std::string RealATextoFijo(double x, int decimales, int ancho) {
   return Rellenar(ConSeparadorDecimal(buf.data()), ancho);
 }
 
+std::string RealFijoPunto(double x, int decimales) {
+  if (std::isnan(x)) return "nan";
+  if (decimales < 0) decimales = 0;
+  // 309 digits before the point at most, a sign, the point and the decimals.
+  std::vector<char> buf(static_cast<size_t>(decimales) + 340);
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, decimales);
+  return std::string(buf.data(), r.ptr);
+}
+
 std::string EnteroATexto(long long i, int ancho) {
   return Rellenar(std::to_string(i), ancho);
 }

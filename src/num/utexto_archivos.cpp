@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -86,31 +87,102 @@ void TLectorTexto::Error(const std::string& mensaje) const {
   throw Exception("Archivo " + archivo_ + ", línea " + std::to_string(linea_) + ": " + mensaje);
 }
 
-TEscritorTexto::TEscritorTexto(const std::string& archivo) : archivo_(archivo), temporal_(archivo + ".tmp") {
+std::string NombreAlAzar(const std::string& archivo, const std::string& sufijo) {
+  // A random part from the system's entropy source.
+  thread_local std::mt19937_64 azar{(static_cast<unsigned long long>(std::random_device{}()) << 32) ^
+                                    std::random_device{}()};
+  const fs::path destino(archivo);
+  std::string base = destino.filename().string();
+  const size_t agregado = 1 + 16 + sufijo.size();
+  if (base.size() + agregado > kMaxNombreArchivo) base.resize(kMaxNombreArchivo - agregado);
+  return (destino.parent_path() / (base + "." + HexadecimalConCeros(azar(), 16) + sufijo)).string();
+}
+
+std::string NombreTemporalUnico(const std::string& archivo, const std::string& sufijo,
+                                const std::string& nombre) {
+  for (int intento = 0;; ++intento) {
+    const std::string temporal = NombreAlAzar(archivo, sufijo);
+    errno = 0;
+    // "x": created exclusively, never an existing file (another process's temporary).
+    if (std::FILE* f = std::fopen(temporal.c_str(), "wbx")) {
+      std::fclose(f);
+      return temporal;
+    }
+    const int err = errno;
+    if (err != EEXIST || intento >= 16)
+      throw Exception("No se pudo crear el archivo " + (nombre.empty() ? archivo : nombre) + ": " +
+                      (err != 0 ? std::string(std::strerror(err)) : std::string("motivo desconocido")));
+  }
+}
+
+void ExigirNombreArchivoValido(const std::string& archivo) {
+  for (const fs::path& parte : fs::path(archivo)) {
+    const size_t largo = parte.string().size();
+    if (largo > kMaxNombreArchivo)
+      throw Exception("No se puede escribir el archivo " + TextoParaMensaje(archivo, 300) + ": el nombre " +
+                      (parte == fs::path(archivo).filename()
+                           ? std::string("del archivo")
+                           : "de la carpeta " + TextoParaMensaje(parte.string())) +
+                      " tiene " + std::to_string(largo) + " bytes y el sistema admite " +
+                      std::to_string(kMaxNombreArchivo));
+  }
+}
+
+TEscritorTexto::TEscritorTexto(const std::string& archivo) : TEscritorTexto(archivo, archivo) {}
+
+TEscritorTexto::TEscritorTexto(const std::string& archivo, const std::string& nombre)
+    : archivo_(archivo), nombre_(nombre) {
+  ExigirNombreArchivoValido(nombre);
+  ExigirNombreArchivoValido(archivo);
   const fs::path padre = fs::path(archivo).parent_path();
   if (!padre.empty()) CrearCarpeta(padre.string());
   ExigirNoCarpeta(archivo);
+  std::error_code ec;
+  const fs::file_status estado = fs::status(archivo, ec);
+  const bool enSuLugar = fs::exists(estado) && !fs::is_regular_file(estado);
+  if (!enSuLugar) temporal_ = NombreTemporalUnico(archivo, ".tmp", nombre);
   errno = 0;
-  os_.open(temporal_, std::ios::binary | std::ios::trunc);
-  if (!os_) throw Exception("No se pudo crear el archivo " + archivo + ": " + std::strerror(errno));
+  os_.open(enSuLugar ? archivo_ : temporal_, std::ios::binary | std::ios::trunc);
+  if (!os_) {
+    const int err = errno;
+    if (!temporal_.empty()) fs::remove(temporal_, ec);
+    cerrado_ = true;
+    throw Exception("No se pudo crear el archivo " + nombre + ": " +
+                    (err != 0 ? std::string(std::strerror(err)) : std::string("motivo desconocido")));
+  }
 }
 
 TEscritorTexto::~TEscritorTexto() {
   if (!cerrado_) {
     os_.close();
     std::error_code ec;
-    fs::remove(temporal_, ec);
+    if (!temporal_.empty()) fs::remove(temporal_, ec);
   }
 }
 
+void TEscritorTexto::AnotarError() {
+  if (!os_ && error_ == 0) error_ = errno != 0 ? errno : EIO;
+}
+
+void TEscritorTexto::Fallar(int error) {
+  os_.close();
+  std::error_code ec;
+  if (!temporal_.empty()) fs::remove(temporal_, ec);
+  cerrado_ = true;
+  throw Exception("No se pudo escribir el archivo " + nombre_ + ": " + std::strerror(error));
+}
+
 void TEscritorTexto::Escribir(const std::string& texto) {
-  if (cerrado_) throw Exception("El archivo " + archivo_ + " ya está cerrado");
+  if (cerrado_) throw Exception("El archivo " + nombre_ + " ya está cerrado");
+  errno = 0;
   os_ << texto;
+  AnotarError();
 }
 
 void TEscritorTexto::EscribirLinea(const std::string& texto) {
   Escribir(texto);
   os_ << "\r\n";
+  AnotarError();
 }
 
 void TEscritorTexto::EscribirReal(double x) {
@@ -125,22 +197,19 @@ void TEscritorTexto::Cerrar() {
   if (cerrado_) return;
   errno = 0;
   os_.flush();
-  const bool ok = static_cast<bool>(os_);
+  AnotarError();
+  if (error_ != 0) Fallar(error_);
+  errno = 0;
   os_.close();
-  std::error_code ec;
-  if (!ok || os_.fail()) {
-    const int err = errno;
-    fs::remove(temporal_, ec);
-    cerrado_ = true;
-    throw Exception("No se pudo escribir el archivo " + archivo_ +
-                    (err != 0 ? ": " + std::string(std::strerror(err)) : std::string()));
-  }
-  fs::rename(temporal_, archivo_, ec);
+  if (os_.fail()) Fallar(errno != 0 ? errno : EIO);
   cerrado_ = true;
+  if (temporal_.empty()) return;
+  std::error_code ec;
+  fs::rename(temporal_, archivo_, ec);
   if (ec) {
     std::error_code ec2;
     fs::remove(temporal_, ec2);
-    throw Exception("No se pudo escribir el archivo " + archivo_ + ": " + ec.message());
+    throw Exception("No se pudo escribir el archivo " + nombre_ + ": " + ec.message());
   }
 }
 
@@ -184,6 +253,13 @@ std::string TextoParaMensaje(const std::string& texto, size_t largo) {
     }
   }
   if (texto.size() > largo) r += "...";
+  return r;
+}
+
+std::string CeldaParaMensaje(const std::string& texto) {
+  constexpr size_t kLargo = 80;
+  std::string r = TextoParaMensaje(texto, kLargo);
+  if (texto.size() > kLargo) r += " (" + std::to_string(texto.size()) + " bytes)";
   return r;
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "num/utexto_archivos.h"
 
 namespace {
@@ -205,6 +206,50 @@ private:
   int lineaFisica_ = 0; // 1-based line of the reading position (0 before the first line)
 };
 
+// The leading numbers of the data records, read and discarded, are usually a counter or a date
+// serial with a constant step. This follows the run of records whose leading numbers keep one step
+// (within 1 % of it, for serials printed with few decimals).
+class TIndicesDeRegistro {
+public:
+  void Agregar(double x) {
+    if (n_ >= 1) {
+      const double d = x - anterior_;
+      if (n_ >= 2 && MismoPaso(d)) {
+        ++n_;
+      } else {
+        paso_ = d;
+        n_ = std::isfinite(d) && d != 0 ? 2 : 1;
+      }
+    } else {
+      n_ = 1;
+    }
+    anterior_ = x;
+  }
+  // Whether the leading numbers up to the last one added form a progression (at least two of them,
+  // with a nonzero step).
+  bool EnProgresion() const { return n_ >= 2; }
+  // Whether `siguiente` is one step after `x`, or two (one record missing in between).
+  bool Continua(double x, double siguiente) const { return MismoPaso(siguiente - x); }
+  bool SaltaUnPaso(double x, double siguiente) const { return MismoPaso((siguiente - x) / 2); }
+
+private:
+  bool MismoPaso(double d) const { return std::fabs(d - paso_) <= 0.01 * std::fabs(paso_); }
+  double anterior_ = 0;
+  double paso_ = 0;
+  int n_ = 0; // leading numbers in the current run of constant step
+};
+
+// A record read over several physical lines: its number, the line it starts on, the lines consumed
+// before it, its leading number and whether the leading numbers up to it formed a progression.
+struct TRegistroPartido {
+  bool hay = false;
+  int k = 0;
+  int linea = 0;
+  int consumidas = 0;
+  double indice = 0;
+  bool conProgresion = false;
+};
+
 } // namespace
 
 TSeriesDeDatos::TSeriesDeDatos(int nSeries_, int nPuntos_, int anio_, int mes_, int dia_, int hora_,
@@ -327,22 +372,50 @@ std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeTexto(std::string t
              (n.empty() ? "" : " (" + TextoParaMensaje(n) + ")");
     };
     r.ComenzarDatos();
+    TIndicesDeRegistro indices;
+    TRegistroPartido partido;      // the last record read over several lines, until the next lead
+    TRegistroPartido sinConfirmar; // the first split record the leading numbers could not confirm
+    int nSinConfirmar = 0;
+    // A split record is confirmed by the next leading number continuing the progression, refused when
+    // it skips one step (the record was short and took the next record's leading number as its last
+    // value), and otherwise read as split and reported on the console.
+    auto resolverPartido = [&](const double* siguiente) {
+      if (!partido.hay) return;
+      partido.hay = false;
+      if (partido.conProgresion && siguiente) {
+        if (indices.SaltaUnPaso(partido.indice, *siguiente))
+          throw TFalloLectura{partido.consumidas, partido.linea,
+                              "el registro " + std::to_string(partido.k) +
+                                  " tiene menos valores que series: se esperaban " +
+                                  std::to_string(s->nSeries + 1) + " números (el índice y uno por serie)"};
+        if (indices.Continua(partido.indice, *siguiente)) return;
+      }
+      if (nSinConfirmar++ == 0) sinConfirmar = partido;
+    };
     for (int k = 1; k <= s->nPuntos; ++k) {
       const std::string registro = " del registro " + std::to_string(k);
-      r.LeerNumero("el número inicial" + registro);
+      const double indice = r.LeerNumero("el número inicial" + registro);
+      resolverPartido(&indice);
+      indices.Agregar(indice);
       const int lineaInicial = r.LineaFisica();
+      const int consumidas = r.Consumidas();
       for (int i = 0; i < s->nSeries; ++i)
         s->series[i].pon_e(k, r.LeerNumero(nombreSerie(i) + registro));
-      // A record may run over several lines only when its last line ends with its last value: more
-      // numbers there mean a record with fewer values than series took the next record's.
-      if (r.LineaFisica() != lineaInicial && r.QuedaAlgoEnLaLinea()) {
-        const int l = lineaInicial;
-        throw TFalloLectura{r.Consumidas(), l,
-                            "el registro " + std::to_string(k) +
-                                " tiene menos valores que series: se esperaban " +
-                                std::to_string(s->nSeries + 1) + " números (el índice y uno por serie)"};
-      }
+      if (r.LineaFisica() != lineaInicial)
+        partido = {true, k, lineaInicial, consumidas, indice, indices.EnProgresion()};
       r.TerminarRegistro();
+    }
+    resolverPartido(nullptr);
+    if (nSinConfirmar > 0) {
+      TLineaConsola l;
+      l << "Archivo " << archivo << ": ";
+      if (nSinConfirmar == 1)
+        l << "el registro " << sinConfirmar.k << " (línea " << sinConfirmar.linea
+          << ") sigue en la línea siguiente y se lee como un solo registro\n";
+      else
+        l << nSinConfirmar << " registros siguen en la línea siguiente (el primero, el registro "
+          << sinConfirmar.k << " en la línea " << sinConfirmar.linea
+          << ") y se lee cada uno como un solo registro\n";
     }
   } catch (const TFalloLectura& e) {
     throw Exception("Error leyendo línea: " + std::to_string(e.linea) + " (archivo " + archivo + ", línea " +

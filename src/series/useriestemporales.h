@@ -50,8 +50,12 @@ public:
   // by " (archivo <file>, línea <l>: <what was expected there>)" on any other failure, l being the
   // line where the reading stopped. Declared counts are checked against the file's size before
   // anything is sized by them; the period must lie between one second and one year; a positive
-  // infinite value is refused, a gap ("nan", "-inf") reads as HUECO_SERIES; a record with fewer
-  // values than series (continued on the next line, which then holds more numbers) is refused.
+  // infinite value is refused, a gap ("nan", "-inf") reads as HUECO_SERIES. A record may run over
+  // several lines; when the leading numbers up to it form a progression of constant step (a counter
+  // or a date serial) and the next record's leading number skips one step, the record was short
+  // (it took the next record's leading number as its last value) and is refused: "el registro <k>
+  // tiene menos valores que series ..." at its first line. A split record the leading numbers can
+  // neither confirm nor refuse is read as one record and reported on one console line per file.
   // A UTF-8 byte-order mark at the start is skipped. Runs inside the file number format.
   static std::unique_ptr<TSeriesDeDatos> Create_LeerDeArchivo(const std::string& archivo);
   // The same reading of a file's whole text already in memory; `archivo` names it in messages.

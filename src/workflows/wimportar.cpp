@@ -13,6 +13,7 @@
 #include "farm/ucarpetas.h"
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
+#include "series/uvaloresimposibles.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr long long kMinutosMuestra = 10;
 constexpr long long kDias1970 = 25569;
 // A grid longer than this (about 190 years of ten-minute samples) is a stamp typed wrong.
 constexpr long long kMaxMuestras = 10'000'000;
+// A longer span is imported only when asked for explicitly (a stamp typed wrong is the usual cause).
+constexpr long long kMaxAniosSinPermiso = 50;
 
 std::string Minusculas(std::string s) {
   for (char& c : s)
@@ -245,7 +248,8 @@ std::vector<std::pair<std::string, std::string>> ParesClaveValor(const std::stri
     if (!par.empty()) {
       const size_t igual = par.find('=');
       if (igual == std::string::npos)
-        throw Exception(std::string("Opción --") + opcion + ": se espera clave=valor en \"" + par + "\"");
+        throw Exception(std::string("Opción --") + opcion + ": se espera clave=valor en \"" +
+                        CeldaParaMensaje(par) + "\"");
       pares.emplace_back(Minusculas(std::string(RecortarVista(std::string_view(par).substr(0, igual)))),
                          std::string(RecortarVista(std::string_view(par).substr(igual + 1))));
     }
@@ -257,7 +261,8 @@ std::vector<std::pair<std::string, std::string>> ParesClaveValor(const std::stri
 char UnCaracter(const std::string& s, const char* opcion) {
   if (s == "\\t" || s == "tab") return '\t';
   if (s.size() != 1)
-    throw Exception(std::string("Opción --") + opcion + ": se espera un solo carácter, no \"" + s + "\"");
+    throw Exception(std::string("Opción --") + opcion + ": se espera un solo carácter, no \"" +
+                    CeldaParaMensaje(s) + "\"");
   return s[0];
 }
 
@@ -304,6 +309,9 @@ struct TPlanImportacion {
   std::array<bool, N_CANALES_SCADA> constante{};
   std::array<double, N_CANALES_SCADA> valorConstante{};
   int camposMin = 0;
+  size_t camposCabecera = 0; // every data row has this many fields
+  bool omitirFilasMalas = false;
+  double potenciaAutorizada = 0; // MW, for the physical range of power and setpoint (0: unknown)
 };
 
 class TLectorCsv {
@@ -340,22 +348,38 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
   else
     p.formatos = {o.formatoFecha};
   p.offset = MinutosOffset(o.utcOffset);
+  if (o.potenciaAutorizada < 0 || !std::isfinite(o.potenciaAutorizada))
+    throw Exception("Opción --potencia-autorizada: se espera un número mayor que 0 (MW)");
+  p.potenciaAutorizada = o.potenciaAutorizada;
   p.col.fill(-1);
 
   std::vector<std::string> cabecera;
   for (auto c : cab)
     cabecera.emplace_back(RecortarVista(c));
+  p.camposCabecera = cab.size();
+  p.omitirFilasMalas = o.omitirFilasMalas;
+  // A header name found twice cannot say which column is meant.
+  auto unica = [&](const std::string& clave, const std::string& ref, bool exacta) {
+    std::vector<int> js;
+    for (size_t j = 0; j < cabecera.size(); ++j)
+      if (exacta ? cabecera[j] == ref : Minusculas(cabecera[j]) == Minusculas(ref))
+        js.push_back(static_cast<int>(j));
+    if (js.size() > 1)
+      throw Exception("Opción --columnas: la columna \"" + CeldaParaMensaje(ref) + "\" de " + clave +
+                      " es ambigua: la cabecera de " + o.archivoCsv + " la tiene en las columnas " +
+                      std::to_string(js[0] + 1) + " y " + std::to_string(js[1] + 1) +
+                      " (indíquela por su número)");
+    return js.empty() ? -1 : js[0];
+  };
   auto columna = [&](const std::string& clave, const std::string& ref) {
-    for (size_t j = 0; j < cabecera.size(); ++j)
-      if (cabecera[j] == ref) return static_cast<int>(j);
-    for (size_t j = 0; j < cabecera.size(); ++j)
-      if (Minusculas(cabecera[j]) == Minusculas(ref)) return static_cast<int>(j);
+    if (const int j = unica(clave, ref, true); j >= 0) return j;
+    if (const int j = unica(clave, ref, false); j >= 0) return j;
     int n = 0;
     auto r = std::from_chars(ref.data(), ref.data() + ref.size(), n);
     if (r.ec == std::errc() && r.ptr == ref.data() + ref.size() && n >= 1 &&
         n <= static_cast<int>(cabecera.size()))
       return n - 1;
-    throw Exception("Opción --columnas: la columna \"" + ref + "\" de " + clave +
+    throw Exception("Opción --columnas: la columna \"" + CeldaParaMensaje(ref) + "\" de " + clave +
                     " no está en la cabecera de " + o.archivoCsv + " (" + std::to_string(cabecera.size()) +
                     " columnas)");
   };
@@ -374,7 +398,7 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
     }
     const int k = IndiceCanal(clave);
     if (k < 0)
-      throw Exception("Opción --columnas: canal desconocido \"" + clave +
+      throw Exception("Opción --columnas: canal desconocido \"" + CeldaParaMensaje(clave) +
                       "\" (fecha, vel, dir, pe, temp, pres, hr, cgm, disp, extra)");
     if (p.col[k] >= 0) throw Exception("Opción --columnas: el canal " + clave + " aparece dos veces");
     p.col[k] = columna(clave, ref);
@@ -384,12 +408,17 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
   p.nombreFecha = cabecera[p.colFecha] + (p.colHora >= 0 ? "+" + cabecera[p.colHora] : "");
   for (const auto& [clave, valor] : ParesClaveValor(o.constantes, "constantes")) {
     const int k = IndiceCanal(clave);
-    if (k < 0) throw Exception("Opción --constantes: canal desconocido \"" + clave + "\"");
+    if (k < 0) throw Exception("Opción --constantes: canal desconocido \"" + CeldaParaMensaje(clave) + "\"");
     if (p.col[k] >= 0)
       throw Exception("Opción --constantes: el canal " + clave + " ya tiene columna en --columnas");
     double x = 0;
     if (!LeerNumero(valor, '.', x))
-      throw Exception("Opción --constantes: valor no válido para " + clave + ": \"" + valor + "\"");
+      throw Exception("Opción --constantes: valor no válido para " + clave + ": \"" +
+                      CeldaParaMensaje(valor) + "\"");
+    if (ValorImposible(static_cast<TCanalSerie>(k), x, p.potenciaAutorizada))
+      throw Exception("Opción --constantes: valor imposible para " + clave + ": " + CeldaParaMensaje(valor) +
+                      " (fuera del rango " + RangoFisico(static_cast<TCanalSerie>(k), p.potenciaAutorizada) +
+                      ")");
     p.constante[k] = true;
     p.valorConstante[k] = x;
   }
@@ -403,7 +432,7 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
       const std::string clave = Minusculas(std::string(RecortarVista(std::string_view(t).substr(i, j - i))));
       if (!clave.empty()) {
         const int k = IndiceCanal(clave);
-        if (k < 0) throw Exception("Opción --kw: canal desconocido \"" + clave + "\"");
+        if (k < 0) throw Exception("Opción --kw: canal desconocido \"" + CeldaParaMensaje(clave) + "\"");
         if (p.col[k] < 0)
           throw Exception("Opción --kw: el canal " + clave + " no tiene columna en --columnas");
         p.kw[k] = true;
@@ -437,6 +466,18 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
   return p;
 }
 
+// Whether a data row has as many fields as the header. One that has not is refused naming its line,
+// or, with omitirFilasMalas, left out (false) for the caller to count.
+bool FilaCompleta(const TPlanImportacion& p, const std::vector<std::string_view>& campos,
+                  const std::string& archivo, long long linea) {
+  if (campos.size() == p.camposCabecera) return true;
+  if (p.omitirFilasMalas) return false;
+  throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ": la fila tiene " +
+                  std::to_string(campos.size()) + " campos y la cabecera " +
+                  std::to_string(p.camposCabecera) +
+                  " (revise el separador; --omitir-filas-malas descarta y cuenta esas filas)");
+}
+
 // The stamp of a row in UTC minutes: its own offset when the text carries one (%z), else the stated one.
 // Raises naming the line and column when it cannot be read.
 long long MinutosUTC(const TPlanImportacion& p, const std::vector<std::string_view>& campos,
@@ -456,14 +497,17 @@ long long MinutosUTC(const TPlanImportacion& p, const std::vector<std::string_vi
   bool conZona = false;
   for (const auto& f : p.formatos)
     if (LeerFechaConFormato(texto, f, m, segundos, zona, conZona)) return m - (conZona ? zona : p.offset);
-  throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " + p.nombreFecha +
-                  " (fecha): no se puede leer la fecha \"" + std::string(texto) + "\" con el formato \"" +
-                  p.formatos.front() + "\"");
+  throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " +
+                  CeldaParaMensaje(p.nombreFecha) + " (fecha): no se puede leer la fecha \"" +
+                  CeldaParaMensaje(std::string(texto)) + "\" con el formato \"" +
+                  CeldaParaMensaje(p.formatos.front()) + "\"");
 }
 
-// The nine values of a row, scaled; gaps as VALOR_HUECO_IMPORTADO. Raises on an unreadable cell.
+// The nine values of a row, scaled; gaps as VALOR_HUECO_IMPORTADO, and so are physically impossible
+// values (ValorImposible), counted per channel in `imposibles` when given. Raises on an unreadable cell.
 void ValoresFila(const TPlanImportacion& p, const std::vector<std::string_view>& campos,
-                 const std::string& archivo, long long linea, std::array<double, N_CANALES_SCADA>& v) {
+                 const std::string& archivo, long long linea, std::array<double, N_CANALES_SCADA>& v,
+                 std::array<long long, N_CANALES_SCADA>* imposibles = nullptr) {
   for (int k = 0; k < N_CANALES_SCADA; ++k) {
     if (p.constante[k]) {
       v[k] = p.valorConstante[k];
@@ -479,8 +523,14 @@ void ValoresFila(const TPlanImportacion& p, const std::vector<std::string_view>&
     double x = 0;
     if (!LeerNumero(s, p.dec, x, p.kw[k]))
       throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " +
-                      p.nombreCol[k] + " (" + ClavesCanalesSCADA()[k] + "): no se puede leer el valor \"" +
-                      std::string(s) + "\" (decimal \"" + std::string(1, p.dec) + "\")");
+                      CeldaParaMensaje(p.nombreCol[k]) + " (" + ClavesCanalesSCADA()[k] +
+                      "): no se puede leer el valor \"" + CeldaParaMensaje(std::string(s)) +
+                      "\" (decimal \"" + std::string(1, p.dec) + "\")");
+    if (ValorImposible(static_cast<TCanalSerie>(k), x, p.potenciaAutorizada)) {
+      v[k] = VALOR_HUECO_IMPORTADO;
+      if (imposibles) ++(*imposibles)[k];
+      continue;
+    }
     v[k] = x;
   }
 }
@@ -517,7 +567,7 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
     if (o.progreso) o.progreso(l);
   };
   // Pass 1: every cell checked, the span, duplicates and order found.
-  long long minimo = 0, maximo = 0;
+  long long minimo = 0, maximo = 0, lineaMinimo = 0, lineaMaximo = 0;
   bool hay = false;
   avisar("Comprobando los valores de " + o.archivoCsv + " ...");
   {
@@ -528,13 +578,23 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
     while (f.Linea(linea)) {
       if (RecortarVista(linea).empty()) continue;
       PartirLinea(linea, p.sep, campos, almacen);
+      if (!FilaCompleta(p, campos, o.archivoCsv, f.NumLinea())) {
+        ++r.filasMalas;
+        continue;
+      }
       int seg = 0;
       const long long m = MinutosUTC(p, campos, o.archivoCsv, f.NumLinea(), seg);
       ValoresFila(p, campos, o.archivoCsv, f.NumLinea(), v);
       ++r.filasLeidas;
       if (seg != 0 || m % kMinutosMuestra != 0) continue;
-      if (!hay || m < minimo) minimo = m;
-      if (!hay || m > maximo) maximo = m;
+      if (!hay || m < minimo) {
+        minimo = m;
+        lineaMinimo = f.NumLinea();
+      }
+      if (!hay || m > maximo) {
+        maximo = m;
+        lineaMaximo = f.NumLinea();
+      }
       hay = true;
     }
   }
@@ -542,6 +602,12 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
     throw Exception("El archivo " + o.archivoCsv +
                     " no tiene ninguna fila con fecha en la grilla de 10 minutos");
   const long long N = (maximo - minimo) / kMinutosMuestra + 1;
+  if (!o.masDe50Anios && N > kMaxAniosSinPermiso * 52596) // 52 596 ten-minute samples in 365.25 days
+    throw Exception("Las fechas de " + o.archivoCsv + " van de " + TextoMinutos(minimo) + " (línea " +
+                    std::to_string(lineaMinimo) + ") a " + TextoMinutos(maximo) + " (línea " +
+                    std::to_string(lineaMaximo) + "): más de " + std::to_string(kMaxAniosSinPermiso) +
+                    " años de muestras de 10 minutos (" + std::to_string(N) +
+                    "); si es correcto, use --mas-de-50-anios");
   if (N > kMaxMuestras)
     throw Exception("Las fechas de " + o.archivoCsv + " van de " + TextoMinutos(minimo) + " a " +
                     TextoMinutos(maximo) + ": demasiadas muestras (" + std::to_string(N) + ")");
@@ -555,6 +621,7 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
     while (f.Linea(linea)) {
       if (RecortarVista(linea).empty()) continue;
       PartirLinea(linea, p.sep, campos, almacen);
+      if (!FilaCompleta(p, campos, o.archivoCsv, f.NumLinea())) continue;
       int seg = 0;
       const long long m = MinutosUTC(p, campos, o.archivoCsv, f.NumLinea(), seg);
       if (seg != 0 || m % kMinutosMuestra != 0) {
@@ -632,13 +699,14 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
     while (f.Linea(linea)) {
       if (RecortarVista(linea).empty()) continue;
       PartirLinea(linea, p.sep, campos, almacen);
+      if (!FilaCompleta(p, campos, o.archivoCsv, f.NumLinea())) continue;
       int seg = 0;
       const long long m = MinutosUTC(p, campos, o.archivoCsv, f.NumLinea(), seg);
       if (seg != 0 || m % kMinutosMuestra != 0) continue;
       const long long i = (m - minimo) / kMinutosMuestra;
       if (r.ordenado) {
         if (i < siguiente) continue; // a duplicate of a stamp already written
-        ValoresFila(p, campos, o.archivoCsv, f.NumLinea(), v);
+        ValoresFila(p, campos, o.archivoCsv, f.NumLinea(), v, &r.imposibles);
         for (; siguiente < i; ++siguiente)
           escribir(siguiente, hueco.data());
         escribir(i, v.data());
@@ -646,7 +714,7 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
       } else {
         if (visto[i]) continue;
         visto[i] = true;
-        ValoresFila(p, campos, o.archivoCsv, f.NumLinea(), v);
+        ValoresFila(p, campos, o.archivoCsv, f.NumLinea(), v, &r.imposibles);
         std::copy(v.begin(), v.end(), tabla.begin() + i * N_CANALES_SCADA);
       }
     }
@@ -665,6 +733,16 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
   if (r.fueraDeGrilla > 0)
     r.avisos.push_back("Aviso: " + std::to_string(r.fueraDeGrilla) +
                        " filas con fecha fuera de la grilla de 10 minutos descartadas");
+  if (r.filasMalas > 0)
+    r.avisos.push_back("Aviso: " + std::to_string(r.filasMalas) + " filas con otro número de campos que la " +
+                       "cabecera descartadas (--omitir-filas-malas)");
+  for (int k = 0; k < N_CANALES_SCADA; ++k)
+    if (r.imposibles[k] > 0)
+      r.avisos.push_back("Aviso: " + std::to_string(r.imposibles[k]) +
+                         (r.imposibles[k] == 1 ? " valor imposible de " : " valores imposibles de ") +
+                         NombreCanal(static_cast<TCanalSerie>(k)) + " (fuera del rango " +
+                         RangoFisico(static_cast<TCanalSerie>(k), p.potenciaAutorizada) +
+                         (r.imposibles[k] == 1 ? ") escrito como hueco" : ") escritos como hueco"));
   return r;
 }
 
@@ -714,9 +792,16 @@ public:
     for (auto c : campos)
       cab.push_back(Minusculas(std::string(RecortarVista(c))));
     auto buscar = [&](const std::string& n) {
+      int hallada = -1;
       for (size_t j = 0; j < cab.size(); ++j)
-        if (cab[j] == n) return static_cast<int>(j);
-      return -1;
+        if (cab[j] == n) {
+          if (hallada >= 0)
+            throw Exception("Archivo " + archivo + ", línea 1: la columna \"" + n +
+                            "\" es ambigua: la cabecera la tiene en las columnas " +
+                            std::to_string(hallada + 1) + " y " + std::to_string(j + 1));
+          hallada = static_cast<int>(j);
+        }
+      return hallada;
     };
     for (const auto& n : obligatorios) {
       const int j = buscar(n);
@@ -729,6 +814,10 @@ public:
     while (f.Linea(linea)) {
       if (RecortarVista(linea).empty()) continue;
       PartirLinea(linea, ',', campos, almacen);
+      if (campos.size() != cab.size())
+        throw Exception("Archivo " + archivo + ", línea " + std::to_string(f.NumLinea()) +
+                        ": la fila tiene " + std::to_string(campos.size()) + " campos y la cabecera " +
+                        std::to_string(cab.size()));
       std::vector<std::string> fila;
       for (auto c : campos)
         fila.emplace_back(RecortarVista(c));
@@ -747,7 +836,7 @@ public:
   double Real(size_t i, const std::string& campo) const {
     const std::string t = Texto(i, campo);
     double x = 0;
-    if (!LeerNumero(t, '.', x)) Error(i, campo, "no es un número: \"" + t + "\"");
+    if (!LeerNumero(t, '.', x)) Error(i, campo, "no es un número: \"" + CeldaParaMensaje(t) + "\"");
     return x;
   }
   int Entero(size_t i, const std::string& campo) const {
@@ -755,7 +844,7 @@ public:
     int x = 0;
     auto r = std::from_chars(t.data(), t.data() + t.size(), x);
     if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
-      Error(i, campo, "no es un entero: \"" + t + "\"");
+      Error(i, campo, "no es un entero: \"" + CeldaParaMensaje(t) + "\"");
     return x;
   }
   [[noreturn]] void Error(size_t i, const std::string& campo, const std::string& m) const {
@@ -782,6 +871,10 @@ struct TCurvaLeida {
 
 std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportacionLayout& o) {
   if (o.nombre.empty()) throw Exception("Falta el nombre del parque (--nombre)");
+  if (o.nombre.size() > kMaxNombreParque)
+    throw Exception("El nombre del parque (--nombre) tiene " + std::to_string(o.nombre.size()) +
+                    " bytes; el máximo es " + std::to_string(kMaxNombreParque) +
+                    " (el nombre forma parte de nombres de archivo): \"" + CeldaParaMensaje(o.nombre) + "\"");
   if (!(o.potenciaAutorizada > 0))
     throw Exception("La potencia autorizada (--potencia-autorizada) debe ser mayor que 0 MW");
 
@@ -803,7 +896,7 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportac
     if (!ok)
       throw Exception("Opción --estacion: se espera \"HUSO ZONA XE YN COTA\" (p. ej. \"21 H 560000 6180000 "
                       "120\"), no \"" +
-                      o.estacion + "\"");
+                      CeldaParaMensaje(o.estacion) + "\"");
   }
   const char zona = static_cast<char>(std::toupper(static_cast<unsigned char>(tok[1][0])));
 
@@ -822,9 +915,13 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportac
       c.diametro = diametro;
       c.primeraFila = i;
       if (!(diametro > 0)) tc.Error(i, "diametro", "el diámetro del rotor debe ser mayor que 0 m");
+      if (const std::string m = TCurvaAerogen::ProblemaDiametro(diametro); !m.empty())
+        tc.Error(i, "diametro", m);
     } else {
       if (modelo != c.modelo)
-        tc.Error(i, "modelo", "la curva " + std::to_string(id) + " ya tiene el modelo \"" + c.modelo + "\"");
+        tc.Error(i, "modelo",
+                 "la curva " + std::to_string(id) + " ya tiene el modelo \"" + CeldaParaMensaje(c.modelo) +
+                     "\"");
       if (diametro != c.diametro)
         tc.Error(i, "diametro",
                  "la curva " + std::to_string(id) + " ya tiene el diámetro " + RealATextoGeneral(c.diametro) +
@@ -848,6 +945,10 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportac
       v.pon_e(static_cast<int>(k) + 1, c.v[k]);
       P.pon_e(static_cast<int>(k) + 1, c.p[k]);
     }
+    // The same test as the model file's reader and the database load (a point's row is not kept, so
+    // the curve's first row is named).
+    if (const std::string m = TCurvaAerogen::ProblemaPotencias(v, P, c.diametro); !m.empty())
+      tc.Error(c.primeraFila, "p", "curva " + std::to_string(id) + ": " + m);
     try {
       construidas.emplace(id, TCurvaAerogen(id, c.modelo, c.diametro, std::move(v), std::move(P)));
     } catch (const Exception& e) {
@@ -883,6 +984,7 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportac
     if (tm.Tiene("etha")) {
       etha = tm.Real(i, "etha");
       if (!(etha > 0)) tm.Error(i, "etha", "el factor etha debe ser mayor que 0");
+      if (const std::string m = CondicionDatoParque("etha", etha); !m.empty()) tm.Error(i, "etha", m);
     }
     TPosicion pos = TPosicion::Create_UTM(huso, zona, mxe, myn);
     pos.x = mxe - xe;

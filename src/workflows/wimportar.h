@@ -12,7 +12,14 @@
 //   seconds) are left out. Both are counted.
 // - Every cell is checked before anything is written: a value or stamp that cannot be read refuses
 //   the import with the file, line and column; nothing is left half-written (temporary file renamed
-//   at the end).
+//   at the end). A row with another number of fields than the header is refused naming its line, or
+//   left out and counted (omitirFilasMalas). A mapped header name found twice is refused as ambiguous.
+// - A value that can be no measurement of its channel (ValorImposible of uvaloresimposibles.h; power
+//   and setpoint against potenciaAutorizada when given) is written as a gap and counted per channel
+//   in the summary; a constant that is impossible refuses the import.
+// - A span of more than 50 years (a stamp typed wrong, as a rule) is imported only with masDe50Anios;
+//   never more than 10 000 000 samples.
+// - Echoed cells are cut at 80 bytes with their length, control bytes escaped (CeldaParaMensaje).
 // - Memory: the export is read twice, line by line; a time-ordered export (the usual case) is written
 //   as it is read, with one bit per ten-minute sample of bookkeeping. An export whose stamps are out
 //   of order is placed through a table of nine reals per sample.
@@ -45,9 +52,12 @@ struct TOpcionesImportacionSCADA {
   // "%Y-%m-%d %H:%M:%S" or "%Y-%m-%d %H:%M", each optionally followed by %z. A stamp with its own
   // offset (%z) is converted with it; the others with utcOffset.
   std::string formatoFecha;
-  std::string utcOffset;  // "+01:00", "-0300", "+1"; empty: the stamps are UTC
-  std::string kw;         // "pe,cgm": channels converted from kW to MW
-  std::string constantes; // "pres=1013,hr=70": channels without a column, filled with the value
+  std::string utcOffset;         // "+01:00", "-0300", "+1"; empty: the stamps are UTC
+  std::string kw;                // "pe,cgm": channels converted from kW to MW
+  std::string constantes;        // "pres=1013,hr=70": channels without a column, filled with the value
+  bool omitirFilasMalas = false; // rows with another number of fields than the header: skipped, counted
+  bool masDe50Anios = false;     // a span of more than 50 years is meant
+  double potenciaAutorizada = 0; // MW: bounds of a possible power and setpoint; 0: unknown (wide bounds)
   // Called with one line at the start of each pass over the export (progress on large files).
   std::function<void(const std::string&)> progreso;
 };
@@ -59,9 +69,11 @@ struct TResumenImportacionSCADA {
   long long sinFila = 0;          // ten-minute stamps absent from the export (records all gaps)
   long long duplicadas = 0;       // rows whose stamp was already seen (dropped)
   long long fueraDeGrilla = 0;    // rows off the ten-minute grid (dropped)
+  long long filasMalas = 0;       // rows with another number of fields than the header (dropped)
   double primera = 0, ultima = 0; // UTC date-times of the first and last record
-  std::array<long long, N_CANALES_SCADA> huecos{}; // gap values written per channel
-  std::array<bool, N_CANALES_SCADA> constante{};   // channel filled with a constant
+  std::array<long long, N_CANALES_SCADA> huecos{};     // gap values written per channel
+  std::array<long long, N_CANALES_SCADA> imposibles{}; // of them, impossible values read
+  std::array<bool, N_CANALES_SCADA> constante{};       // channel filled with a constant
   std::array<double, N_CANALES_SCADA> valorConstante{};
   bool ordenado = true;            // the export's stamps were in time order
   std::vector<std::string> avisos; // warnings, one line each
@@ -76,6 +88,9 @@ std::vector<std::string> LineasResumenImportacion(const TResumenImportacionSCADA
 
 // --- Layout import ---
 
+// The longest farm name accepted (bytes): the name becomes part of file names (the calibrator's).
+inline constexpr size_t kMaxNombreParque = 120;
+
 struct TOpcionesImportacionLayout {
   std::string archivoMolinos; // header id,curva,xe,yn[,etha]
   std::string archivoCurvas;  // header curva,modelo,diametro,v,p (one row per point)
@@ -89,7 +104,9 @@ struct TOpcionesImportacionLayout {
 // The farm model built from the two files with the parameters of a new model (72 sectors, alfa 0.5,
 // gamma 0.4, fpv3pe 1.8, losses 0.035, nominal = authorised power, 72 × 1 station table of ones,
 // 9 m / 1 m cells, 1000 m margin, etha 1 unless the layout gives it); turbine positions relative to the
-// station. nid_modelo is 0 (no database row). Raises naming the file, line and field on a mistake.
+// station. nid_modelo is 0 (no database row). Raises naming the file, line and field on a mistake: a
+// row with another number of fields than its header, a header name found twice, a name longer than
+// kMaxNombreParque.
 std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportacionLayout& o);
 
 // ModeloDesdeLayout, then the model file written; returns the file name.

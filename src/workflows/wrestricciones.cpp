@@ -1,8 +1,102 @@
 // Workflows of the restriction computations.
 #include "workflows/wrestricciones.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
+#include "num/uauxiliares.h"
+#include "num/utexto_archivos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kArchivoCerrojo = ".aurvend.lock";
+
+// The folders this process holds locked: the descriptor of the lock file and the number of holders.
+struct TCerrojoTomado {
+  int fd = -1;
+  int cuenta = 0;
+};
+std::mutex mutexCerrojos;
+std::map<std::string, TCerrojoTomado>& CerrojosTomados() {
+  static std::map<std::string, TCerrojoTomado> m;
+  return m;
+}
+
+[[noreturn]] void FallarCerrojo(const std::string& carpeta, int error) {
+  throw Exception("No se puede bloquear la carpeta " + carpeta + " (" + kArchivoCerrojo +
+                  "): " + std::strerror(error));
+}
+
+} // namespace
+
+TCerrojoCarpeta::TCerrojoCarpeta(const std::string& carpeta, std::chrono::milliseconds espera) {
+  CrearCarpeta(carpeta);
+  std::error_code ec;
+  clave_ = fs::canonical(carpeta, ec).string();
+  if (ec) clave_ = fs::absolute(carpeta).lexically_normal().string();
+  std::lock_guard<std::mutex> guarda(mutexCerrojos);
+  TCerrojoTomado& t = CerrojosTomados()[clave_];
+  if (t.cuenta > 0) {
+    ++t.cuenta;
+    return;
+  }
+  const std::string archivo = (fs::path(clave_) / kArchivoCerrojo).string();
+  const int fd = ::open(archivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    CerrojosTomados().erase(clave_);
+    FallarCerrojo(carpeta, err);
+  }
+  const auto limite = std::chrono::steady_clock::now() + espera;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    if (err != EWOULDBLOCK && err != EINTR) {
+      ::close(fd);
+      CerrojosTomados().erase(clave_);
+      FallarCerrojo(carpeta, err);
+    }
+    if (std::chrono::steady_clock::now() >= limite) {
+      ::close(fd);
+      CerrojosTomados().erase(clave_);
+      throw Exception("La carpeta " + carpeta + " está en uso por otro cálculo (bloqueo " + archivo +
+                      "); se esperó " + std::to_string((espera.count() + 999) / 1000) +
+                      " s. Vuelva a intentarlo cuando termine o use otra carpeta");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  t.fd = fd;
+  t.cuenta = 1;
+}
+
+TCerrojoCarpeta::~TCerrojoCarpeta() {
+  std::lock_guard<std::mutex> guarda(mutexCerrojos);
+  auto it = CerrojosTomados().find(clave_);
+  if (it == CerrojosTomados().end() || --it->second.cuenta > 0) return;
+  ::close(it->second.fd); // releases the lock
+  CerrojosTomados().erase(it);
+}
+
+TFuenteFactorSMEC ConCerrojoDeCarpeta(TFuenteFactorSMEC factor, const std::string& carpeta,
+                                      std::shared_ptr<TCerrojoCarpeta>& cerrojo) {
+  return [factor = std::move(factor), carpeta, &cerrojo](int nid) {
+    // The factor first: a source that fails stops the run before the folder is even created.
+    const double f = factor ? factor(nid) : 0.0;
+    if (!cerrojo)
+      cerrojo = std::make_shared<TCerrojoCarpeta>(carpeta.empty() ? CarpetaCentral(nid) : carpeta);
+    return f;
+  };
+}
 
 TResultadoRestricciones CalcularSoloRestricciones(const std::string& archivoMC,
                                                   const std::string& archivoSeries, double desde,
@@ -10,8 +104,9 @@ TResultadoRestricciones CalcularSoloRestricciones(const std::string& archivoMC,
                                                   const std::string& carpeta, int nHilos,
                                                   const TOpcionEstimador& estimador) {
   // The end is the start of the day after the last chosen day, so that whole day is included.
-  return ProcesarRestricciones(factor, archivoMC, archivoSeries, desde, hasta + 1, B, carpeta, nHilos,
-                               estimador);
+  std::shared_ptr<TCerrojoCarpeta> cerrojo;
+  return ProcesarRestricciones(ConCerrojoDeCarpeta(factor, carpeta, cerrojo), archivoMC, archivoSeries, desde,
+                               hasta + 1, B, carpeta, nHilos, estimador);
 }
 
 TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const std::string& archivoSeries,
@@ -22,6 +117,7 @@ TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const st
   const int nid = MC.ModeloTeorico->nid_central;
   const double f = factor ? factor(nid) : 0.0;
   const std::string carpetaSalida = carpeta.empty() ? CarpetaCentral(nid) : carpeta;
+  const TCerrojoCarpeta cerrojo(carpetaSalida);
   return CalcularVentana(MC, archivoSeries, carpetaSalida, desde, hasta, desde, hasta, f, energias, B,
                          soloTeorico, conMatricesErrores, nHilos, estimador);
 }

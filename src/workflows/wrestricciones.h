@@ -7,6 +7,10 @@
 // The SMEC/SCADA factor comes from the source passed in (FactorDeBD of wbasedatos.h reads it from the
 // central database, FactorFijo takes a number); it is read before any file is written, so a source
 // that fails stops the run with nothing written.
+// Both hold the lock of their output folder (TCerrojoCarpeta) while they write, so two runs into one
+// folder take turns and the files of one never mix with the other's.
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "calibration/ucalcrestriccionesoperativas.h"
@@ -32,3 +36,32 @@ TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const st
 
 // A fixed factor as source (the caller supplies the number).
 TFuenteFactorSMEC FactorFijo(double factor);
+
+// The lock of a farm's working folder (or any output folder) for the restriction job and its reports:
+// an exclusive flock on the file ".aurvend.lock" in the folder (created when missing, never deleted).
+// - Another process holding it: the constructor retries until `espera` has passed, then raises
+//   "La carpeta <folder> está en uso por otro cálculo (...)". The system releases the lock of a process
+//   that ends in any way, so a killed run never leaves the folder locked.
+// - Within one process the lock is counted: a folder already locked by this process (a caller holding
+//   it across the job and its reports) is taken again at once, and released with the last holder.
+//   Threads of one process are not kept apart by it.
+// - The folder is created when missing; one that cannot be created or locked raises naming it.
+inline constexpr std::chrono::milliseconds kEsperaCerrojoCarpeta{20000};
+class TCerrojoCarpeta {
+public:
+  explicit TCerrojoCarpeta(const std::string& carpeta,
+                           std::chrono::milliseconds espera = kEsperaCerrojoCarpeta);
+  ~TCerrojoCarpeta();
+  TCerrojoCarpeta(const TCerrojoCarpeta&) = delete;
+  TCerrojoCarpeta& operator=(const TCerrojoCarpeta&) = delete;
+
+private:
+  std::string clave_; // the folder's canonical name
+};
+
+// The factor source `factor` that, when asked for farm nid, reads the factor and then locks the job's
+// output folder (`carpeta`, or the farm's working folder when empty) into `cerrojo`: the job asks for
+// the factor once it knows its farm and before it writes anything, so a caller holding `cerrojo` after
+// the job keeps the folder locked while it writes the job's reports. An empty `factor` gives 0.
+TFuenteFactorSMEC ConCerrojoDeCarpeta(TFuenteFactorSMEC factor, const std::string& carpeta,
+                                      std::shared_ptr<TCerrojoCarpeta>& cerrojo);

@@ -3,6 +3,7 @@
 // of a sequential run, and the reconstruction stays close to the generator's true unrestricted power.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -90,6 +91,32 @@ TEST(RestriccionesConModelo, SinPeriodosSoloElReporteHorarioVacio) {
             "Energía no suministrada SMEC [MWh]\r\nE[MWh] totales\t" +
                 RealATexto(0) + "\t\t" + RealATexto(0) + "\r\n");
   EXPECT_THROW(ProcesarRestricciones(nullptr, e.pmc, e.sas, 0, 1e6, 0, carpeta, 1), Exception);
+}
+
+// A factor source (the central database) giving a factor outside (0, 2] stops the job and the window
+// before anything is read or written, naming the central and the value; 0 (no factor) is taken.
+TEST(RestriccionesConModelo, FactorFueraDeRangoDeCualquierFuenteSeRechaza) {
+  const TEscenario& e = Escenario();
+  const std::string carpeta = CarpetaBase() + "/ro_factor_malo";
+  for (double f : {-5.0, 2.0001, std::nan(""), HUGE_VAL}) {
+    std::filesystem::remove_all(carpeta);
+    try {
+      ProcesarRestricciones([f](int) { return f; }, e.pmc, e.sas, 0, 1e6, 6, carpeta, 1);
+      ADD_FAILURE() << f;
+    } catch (const Exception& x) {
+      EXPECT_NE(std::string(x.what()).find("Factor SMEC/SCADA no válido para la central 61: "),
+                std::string::npos)
+          << x.what();
+    }
+    auto mc = TParque_ModeloCombinado::CreateLoadFromFile(e.pmc);
+    TDAofRecsEnergiaPorFecha energias;
+    EXPECT_THROW(CalcularVentana(*mc, e.sas, carpeta, 0, 1e6, 0, 1e6, f, energias, 6, false, false, 1),
+                 Exception)
+        << f;
+    EXPECT_FALSE(std::filesystem::exists(carpeta)) << f;
+  }
+  EXPECT_NO_THROW(ComprobarFactorSMEC(0, 61));
+  EXPECT_NO_THROW(ComprobarFactorSMEC(2, 61));
 }
 
 } // namespace

@@ -123,6 +123,26 @@ TEST_F(CliAyuda, DatosImposiblesSalenConUnoSinEscribirNada) {
            " --estacion \"21 H 0 0 0\" --nid 4 --nombre P --potencia-autorizada 2 --pmt " +
            Citar(salida + "/p.pmt"),
        "línea 3, campo id: molino repetido: 1"},
+      {"series importar --csv " +
+           Citar(Escribir("f.csv", "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n2016-01-01 "
+                                   "00:10;1;0;0;0;1000;0;0;0\n")) +
+           " --nid 4 --columnas fecha=t,vel=v,dir=d,pe=p,temp=T,pres=P,hr=H,cgm=c,disp=a --sas " +
+           Citar(salida + "/s.sas"),
+       "línea 3: la fila tiene 1 campos y la cabecera 9 (revise el separador; --omitir-filas-malas descarta "
+       "y "
+       "cuenta esas filas)"},
+      {"series importar --csv " +
+           Citar(Escribir("g.csv", "t,v,d,p,T,P,H,c,a\n1900-01-01 00:00,1,0,0,0,1000,0,0,0\n2016-01-01 "
+                                   "00:10,1,0,0,0,1000,0,0,0\n")) +
+           " --nid 4 --columnas fecha=t,vel=v,dir=d,pe=p,temp=T,pres=P,hr=H,cgm=c,disp=a --sas " +
+           Citar(salida + "/s.sas"),
+       "(línea 3): más de 50 años de muestras de 10 minutos (6100994); si es correcto, use "
+       "--mas-de-50-anios"},
+      {"mt importar --molinos " + Citar(Escribir("m2.csv", "id,curva,xe,yn\n1,7,0,0\n")) + " --curvas " +
+           Citar(Escribir("c2.csv", "curva,modelo,diametro,v,p\n7,M,80,3,0\n7,M,80,12,2\n")) +
+           " --estacion \"21 H 0 0 0\" --nid 4 --nombre " + std::string(300, 'N') +
+           " --potencia-autorizada 2 --pmt " + Citar(salida + "/p.pmt"),
+       "El nombre del parque (--nombre) tiene 300 bytes; el máximo es 120"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.argumentos);
@@ -152,6 +172,20 @@ TEST_F(CliAyuda, ImportarSerieYParqueDesdeLaLineaDeComandos) {
   EXPECT_NE(r.salida.find("  Pre: constante 1013\n"), std::string::npos);
   const auto info = EjecutarCli("series info --sas " + Citar(sas));
   EXPECT_NE(info.salida.find("nPuntos: 3\n"), std::string::npos) << info.salida;
+  // Rows with another field count skipped and counted; an impossible power written as a gap.
+  const auto malas = EjecutarCli(
+      "series importar --csv " +
+      Citar(Escribir("malas.csv", "t;v;d;p;T;P;H;c;a\n2016-01-01 00:00;1;0;9;0;1000;0;0;0\n2016-01-01 "
+                                  "00:10;1;0;0;0;1000;0;0;0;\n")) +
+      " --nid 9 --columnas fecha=t,vel=v,dir=d,pe=p,temp=T,pres=P,hr=H,cgm=c,disp=a --separador \";\" "
+      "--omitir-filas-malas --potencia-autorizada 2 --sas " +
+      Citar(sas));
+  ASSERT_EQ(malas.estado, 0) << malas.error;
+  EXPECT_NE(malas.salida.find("Aviso: 1 filas con otro número de campos que la cabecera descartadas "
+                              "(--omitir-filas-malas)\nAviso: 1 valor imposible de potencia (fuera del rango "
+                              "de -0.2 a 6 MW) escrito como hueco\n"),
+            std::string::npos)
+      << malas.salida;
 
   const std::string pmt = (dir_ / "p.pmt").string();
   const auto m = EjecutarCli(

@@ -1,11 +1,17 @@
 // aurvend-cli ro procesar / ro ventana: the same numbers as the workflows run in-process, the files
 // written, and the errors (buffer below 1, missing file) reported with status 1 and nothing written.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +20,7 @@
 #include "cli/ejecutar_cli.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
+#include "series/useriestemporales.h"
 #include "workflows/wrestricciones.h"
 
 namespace {
@@ -139,6 +146,114 @@ TEST(CliRo, EstimadorCensuradoEnProcesarYVentana) {
   EXPECT_FALSE(std::filesystem::exists(vacia));
 }
 
+// A copy of a series file whose data records (after the 8 header lines) are rewritten by `registro`
+// (sample number from 1, the record's tokens: the leading number and one per series).
+std::string CopiaDeSeries(const std::string& origen, const std::string& nombre,
+                          const std::function<std::string(int, std::vector<std::string>&)>& registro) {
+  std::ifstream f(origen, std::ios::binary);
+  std::string texto, l;
+  for (int i = 0; std::getline(f, l); ++i) {
+    if (i < 8) {
+      texto += l + "\n";
+      continue;
+    }
+    std::istringstream is(l);
+    std::vector<std::string> t;
+    for (std::string x; is >> x;)
+      t.push_back(x);
+    texto += registro(i - 7, t);
+  }
+  const std::string destino = CarpetaBase() + "/" + nombre;
+  std::ofstream(destino, std::ios::binary) << texto;
+  return destino;
+}
+
+std::string Unir(const std::vector<std::string>& t, size_t desde, size_t hasta) {
+  std::string r;
+  for (size_t i = desde; i < hasta && i < t.size(); ++i)
+    r += (i > desde ? " " : "") + t[i];
+  return r;
+}
+
+std::vector<std::string> Resultados(const TSalida& s) {
+  std::vector<std::string> r = LineasQueEmpiezan(s, "Período\t");
+  for (const auto& l : LineasQueEmpiezan(s, "Total\t"))
+    r.push_back(l);
+  return r;
+}
+
+std::string ProcesarEn(const std::string& sas, const std::string& carpeta, TSalida& s) {
+  std::filesystem::remove_all(CarpetaBase() + "/" + carpeta);
+  s = Ejecutar("ro procesar --pmc " + Archivos().pmc + " --sas " + sas +
+               " --desde 2016-01-01 --hasta 2016-01-05 --buffer 4 --factor 1.1 --carpeta " + CarpetaBase() +
+               "/" + carpeta);
+  return s.error;
+}
+
+// The engine reads a file whose records run over two lines (a counter as leading number) exactly as
+// the same file with one record per line.
+TEST(CliRo, RegistrosPartidosEnDosLineasDanLosMismosResultados) {
+  const TArchivosRO& a = Archivos();
+  const std::string partido =
+      CopiaDeSeries(a.sas, "cli_ro_partido.sas", [](int, std::vector<std::string>& t) {
+        return Unir(t, 0, 5) + "\n   " + Unir(t, 5, t.size()) + "\n";
+      });
+  TSalida original, dosLineas;
+  ASSERT_EQ(ProcesarEn(a.sas, "cli_ro_una_linea", original), "");
+  ASSERT_EQ(ProcesarEn(partido, "cli_ro_dos_lineas", dosLineas), "");
+  ASSERT_EQ(dosLineas.estado, 0);
+  ASSERT_GT(Resultados(original).size(), 1u);
+  EXPECT_EQ(Resultados(dosLineas), Resultados(original));
+}
+
+// An impossible value (a speed, power or setpoint of 1e300, a pressure of 5000 hPa) is a gap for the
+// whole job: the results equal those of the same file with recorded gaps there, and each channel's
+// count is on the console.
+TEST(CliRo, ValoresImposiblesSonHuecosYSeCuentan) {
+  const TArchivosRO& a = Archivos();
+  // Samples 200 to 400 hold restriction periods of the fixture's series.
+  auto conValores = [&](const std::string& nombre, const std::string& velocidad, const std::string& potencia,
+                        const std::string& presion) {
+    return CopiaDeSeries(a.sas, nombre, [&](int k, std::vector<std::string>& t) {
+      if (k % 7 == 0 && k >= 200 && k <= 400) t[1 + C_VEL] = velocidad;
+      if (k % 11 == 0 && k >= 200 && k <= 400) t[1 + C_PE] = potencia;
+      if (k % 13 == 0 && k >= 200 && k <= 400) t[1 + C_CGM] = potencia;
+      if (k == 300) t[1 + C_PRE] = presion;
+      return Unir(t, 0, t.size()) + "\n";
+    });
+  };
+  TSalida imposibles, huecos;
+  ASSERT_EQ(ProcesarEn(conValores("cli_ro_imposibles.sas", "1e300", "1e300", "5000"), "cli_ro_imposibles",
+                       imposibles),
+            "");
+  ASSERT_EQ(
+      ProcesarEn(conValores("cli_ro_huecos.sas", "-99999", "-99999", "-99999"), "cli_ro_huecos", huecos), "");
+  EXPECT_EQ(Resultados(imposibles), Resultados(huecos));
+  const auto cuentas = LineasQueEmpiezan(imposibles, "Archivo ");
+  ASSERT_EQ(cuentas.size(), 4u) << imposibles.error;
+  EXPECT_NE(cuentas[0].find(": 29 valores imposibles de velocidad (fuera del rango de -10 a 80 m/s) se toman "
+                            "como huecos"),
+            std::string::npos)
+      << cuentas[0];
+  EXPECT_NE(cuentas[2].find("1 valor imposible de presión"), std::string::npos) << cuentas[2];
+  EXPECT_TRUE(LineasQueEmpiezan(huecos, "Archivo ").empty());
+}
+
+// A SMEC/SCADA factor outside (0, 2] (0: none) stops the run before anything is written.
+TEST(CliRo, FactorFueraDeRangoNoEscribeNada) {
+  const TArchivosRO& a = Archivos();
+  for (const char* factor : {"-3", "2.5", "1e300"}) {
+    const std::string carpeta = CarpetaBase() + "/cli_ro_factor";
+    std::filesystem::remove_all(carpeta);
+    TSalida s =
+        Ejecutar("ro procesar --pmc " + a.pmc + " --sas " + a.sas +
+                 " --desde 2016-01-01 --hasta 2016-01-05 --factor " + factor + " --carpeta " + carpeta);
+    EXPECT_EQ(s.estado, 1) << factor;
+    EXPECT_NE(s.error.find("La opción --factor debe estar entre 0 y 2"), std::string::npos) << s.error;
+    EXPECT_FALSE(std::filesystem::exists(carpeta)) << factor;
+  }
+}
+
 // Without --factor the factor comes from the central database; when the gateway cannot be reached the
 // run stops before any file is written, naming the farm and the gateway's error.
 TEST(CliRo, SinFactorYSinPasarelaNoEscribeNada) {
@@ -157,6 +272,110 @@ TEST(CliRo, SinFactorYSinPasarelaNoEscribeNada) {
     EXPECT_NE(s.error.find("en el puerto: 1 no contesto la solicitud"), std::string::npos) << s.error;
     EXPECT_FALSE(std::filesystem::exists(carpeta)) << comando;
   }
+}
+
+// The files of a folder by name, without the lock file.
+std::map<std::string, std::string> ArchivosDe(const std::string& carpeta) {
+  std::map<std::string, std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta))
+    if (e.path().filename() != ".aurvend.lock") {
+      std::ifstream is(e.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << is.rdbuf();
+      r[e.path().filename().string()] = ss.str();
+    }
+  return r;
+}
+
+std::string SinTiempos(std::string s) {
+  // The elapsed times differ between runs.
+  for (const std::string marca : {"tiempo: ", "calculadas en "})
+    for (size_t p = s.find(marca); p != std::string::npos; p = s.find(marca, p + 1)) {
+      const size_t fin = s.find(" s", p + marca.size());
+      s.replace(p + marca.size(), fin - p - marca.size(), "T");
+    }
+  return s;
+}
+
+// Two runs at once into one folder that holds leftovers of a killed run (temporary and provisional
+// files of the text reports under any name a run ever used): both end well with the output of a run alone,
+// the folder holds exactly the files of a run alone, and the leftovers are neither taken for results nor
+// touched.
+TEST(CliRo, DosEjecucionesALaVezEnUnaCarpeta) {
+  const TArchivosRO& a = Archivos();
+  const std::string base = CarpetaBase() + "/cli_ro_a_la_vez";
+  std::filesystem::remove_all(base);
+  const std::string args = "ro procesar --pmc " + a.pmc + " --sas " + a.sas +
+                           " --desde 2016-01-01 --hasta 2016-01-05 --buffer 4 --factor 1.1 --carpeta ";
+  const cli_prueba::TSalidaCli sola = cli_prueba::EjecutarCli(args + base + "/sola");
+  ASSERT_EQ(sola.estado, 0) << sola.error;
+  const auto archivosSola = ArchivosDe(base + "/sola");
+  ASSERT_GE(archivosSola.size(), 3u);
+
+  const std::string carpeta = base + "/dos";
+  std::filesystem::create_directories(carpeta);
+  std::map<std::string, std::string> restos;
+  for (const auto& [nombre, texto] : archivosSola)
+    if (nombre.size() > 4 && nombre.compare(nombre.size() - 4, 4, ".xlt") == 0)
+      for (const std::string resto : {".tmp", ".nuevo", ".0123456789ABCDEF.tmp"})
+        restos[nombre + resto] = "restos de una ejecución interrumpida";
+  for (const auto& [nombre, texto] : restos)
+    std::ofstream(carpeta + "/" + nombre, std::ios::binary) << texto;
+
+  // Both started together by one shell, each bounded in time.
+  std::string orden;
+  for (int i : {1, 2})
+    orden += "(timeout 120 " + std::string(AURVEND_CLI_PATH) + " " + args + carpeta + " > " + base +
+             "/salida" + std::to_string(i) + " 2> " + base + "/error" + std::to_string(i) + "; echo $? > " +
+             base + "/estado" + std::to_string(i) + ") & ";
+  ASSERT_EQ(std::system(("sh -c " + cli_prueba::Citar(orden + "wait")).c_str()), 0);
+  for (int i : {1, 2}) {
+    const auto leer = [&](const std::string& nombre) { return ArchivosDe(base)[nombre + std::to_string(i)]; };
+    EXPECT_EQ(leer("estado"), "0\n") << leer("error");
+    std::string salida = SinTiempos(leer("salida"));
+    for (size_t p = salida.find(carpeta); p != std::string::npos; p = salida.find(carpeta, p))
+      salida.replace(p, carpeta.size(), base + "/sola");
+    EXPECT_EQ(salida, SinTiempos(sola.salida));
+  }
+  auto archivos = ArchivosDe(carpeta);
+  for (const auto& [nombre, texto] : restos) {
+    EXPECT_EQ(archivos[nombre], texto) << nombre;
+    archivos.erase(nombre);
+  }
+  EXPECT_EQ(archivos, archivosSola);
+}
+
+// The folder lock against a holder outside this process's count: the second taker waits, then stops
+// naming the folder; inside one process the lock is counted; released, it is taken at once.
+TEST(CliRo, CerrojoDeCarpetaEsperaYNombraLaCarpeta) {
+  const std::string carpeta = CarpetaBase() + "/cli_ro_cerrojo";
+  std::filesystem::remove_all(carpeta);
+  std::filesystem::create_directories(carpeta);
+  const int otro = ::open((carpeta + "/.aurvend.lock").c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(otro, 0);
+  ASSERT_EQ(::flock(otro, LOCK_EX | LOCK_NB), 0);
+  const auto inicio = std::chrono::steady_clock::now();
+  try {
+    TCerrojoCarpeta c(carpeta, std::chrono::milliseconds(300));
+    ADD_FAILURE() << "sin error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "La carpeta " + carpeta + " está en uso por otro cálculo (bloqueo " +
+                                         carpeta +
+                                         "/.aurvend.lock); se esperó 1 s. Vuelva a intentarlo "
+                                         "cuando termine o use otra carpeta");
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(300));
+  ::close(otro); // the holder ends
+  {
+    TCerrojoCarpeta c(carpeta, std::chrono::milliseconds(0));
+    { TCerrojoCarpeta otraVez(carpeta + "/.", std::chrono::milliseconds(0)); } // counted, not blocked
+    const int tercero = ::open((carpeta + "/.aurvend.lock").c_str(), O_RDWR);
+    EXPECT_NE(::flock(tercero, LOCK_EX | LOCK_NB), 0); // still held after one release
+    ::close(tercero);
+  }
+  const int cuarto = ::open((carpeta + "/.aurvend.lock").c_str(), O_RDWR);
+  EXPECT_EQ(::flock(cuarto, LOCK_EX | LOCK_NB), 0); // released with the last holder
+  ::close(cuarto);
 }
 
 } // namespace

@@ -69,6 +69,20 @@ TEST(PmtInvalido, ValoresNoFinitosOImposiblesSeRechazanNombrandoArchivoLineaYCam
       {169, "-80", "diámetro del rotor = -80"},
       {172, buenas[170], "las velocidades de la curva de potencia deben crecer: el punto 2"},
       {175, "nan", "velocidades de la curva"},
+      // Coefficients, losses, factors and curve powers no farm can have.
+      {7, "-0.5", "alfa_terreno = -0.5: "},
+      {8, "-1", "gamma_atmosfera = -1: el coeficiente de recuperación debe estar entre 0 y 100"},
+      {10, "-0.1", "factor_perdidas = -0.1: el factor de pérdidas debe estar entre 0 y 1"},
+      {10, "2", "factor_perdidas = 2: "},
+      {12, "0", "potencia_nominal = 0: la potencia nominal debe ser mayor que 0 MW"},
+      {16, "-3", "meteo_etha (1, 1) = -3: el factor de la estación debe estar entre 0 y 100"},
+      {16, "1e300", "meteo_etha (1, 1) = 1E300"},
+      {169, "1e300", "diámetro del rotor = 1E300: debe ser mayor que 0 m y como mucho 1000 m"},
+      {171, "-3", "la velocidad 1 de la curva de potencia = -3 m/s: no puede ser negativa"},
+      {195, "-2", "la potencia 1 de la curva de potencia = -2 MW: no puede ser negativa"},
+      {205, "1e300", "la potencia 11 de la curva de potencia = 1E300 MW: supera toda la potencia del viento"},
+      {218, "-1", "etha = -1: el factor del molino debe ser mayor que 0 y como mucho 10"},
+      {218, "0", "etha = 0: "},
       // Counts far beyond the file are refused before anything is allocated.
       {5, "2000000000", "declara 2000000000 molinos"},
       {13, "2000000000", "la matriz meteo_etha declara 2000000000 x 1"},
@@ -237,6 +251,12 @@ TEST(DatosImposibles, ElModeloDiceSuPrimerDatoImposible) {
       {[](TParque_ModeloTeorico& p) { p.molinos[2].posicion.x = HUGE_VAL; }, "molino 103: las coordenadas"},
       {[](TParque_ModeloTeorico& p) { p.molinos[4].curva.diametro = 0; },
        "molino 105: curva 7 (Referencia 2 MW 80 m): diámetro del rotor = 0"},
+      {[](TParque_ModeloTeorico& p) { p.molinos[1].curva.curva_P.pon_e(3, 1e300); },
+       "molino 102: curva 7 (Referencia 2 MW 80 m): la potencia 3 de la curva de potencia = 1E300 MW"},
+      {[](TParque_ModeloTeorico& p) { p.molinos[0].etha = -1; }, "molino 101: etha = -1: "},
+      {[](TParque_ModeloTeorico& p) { p.gamma_atmosfera = -0.4; }, "gamma_atmosfera = -0.4: "},
+      {[](TParque_ModeloTeorico& p) { p.factor_perdidas = -0.035; }, "factor_perdidas = -0.035: "},
+      {[](TParque_ModeloTeorico& p) { p.meteo_etha.pon_e(5, 1, -2); }, "meteo_etha (5, 1) = -2: "},
   };
   for (const auto& c : casos) {
     auto p = ParqueReferencia();

@@ -154,7 +154,8 @@ TEST(InformesModeloEmpirico, AFailedConstructionLeavesThePreviousReportsUntouche
   EXPECT_EQ(Archivos(carpeta), antes);
   EXPECT_FALSE(fs::exists(CarpetaBasura() + "/curva_s.xlt.nuevo"));
 
-  // A provisional file left by an interrupted run is overwritten and put in place by the next one.
+  // A provisional file left by an interrupted run is never put in place by the next one: it stays as
+  // it was, and the next run's files are its own.
   std::ofstream(carpeta + "/curvas_s_.xlt.nuevo") << "restos";
   testing::internal::CaptureStdout();
   {
@@ -163,7 +164,26 @@ TEST(InformesModeloEmpirico, AFailedConstructionLeavesThePreviousReportsUntouche
   }
   testing::internal::GetCapturedStdout();
   for (const auto& [nombre, texto] : Archivos(carpeta))
-    EXPECT_EQ(nombre.find(".nuevo"), std::string::npos) << nombre;
+    EXPECT_TRUE(nombre.find(".nuevo") == std::string::npos || nombre == "curvas_s_.xlt.nuevo") << nombre;
+  EXPECT_EQ(Contenido(carpeta + "/curvas_s_.xlt.nuevo"), "restos");
   EXPECT_EQ(Contenido(carpeta + "/curvas_s_.xlt").rfind("ang\talfa\tvm", 0), 0u);
   EXPECT_NE(Archivos(carpeta)["series_filtradas.xlt"], antes.at("series_filtradas.xlt"));
 }
+
+namespace {
+
+// Two batches writing the same report never share a provisional name (two runs into one folder), and
+// a failure on a provisional file names the report it stands for.
+TEST(LoteArchivos, ProvisionalNamesOfTheirOwnAndMessagesNameTheReport) {
+  TLoteArchivos a, b;
+  const std::string archivo = "/carpeta/c7/curvas_s_.xlt";
+  const std::string pa = a.Destino(archivo), pb = b.Destino(archivo);
+  EXPECT_NE(pa, pb);
+  EXPECT_EQ(a.Destino(archivo), pa);
+  for (const std::string& p : {pa, pb})
+    EXPECT_EQ(p.rfind(archivo + ".", 0), 0u) << p;
+  EXPECT_EQ(a.ConNombresFinales("No se puede escribir el archivo \"" + pa + "\": No space left on device"),
+            "No se puede escribir el archivo \"" + archivo + "\": No space left on device");
+}
+
+} // namespace

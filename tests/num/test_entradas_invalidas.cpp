@@ -114,6 +114,23 @@ TEST(Mensajes, TextoEnMensajesCortadoYEscapado) {
     EXPECT_EQ(TextoParaMensaje(c.texto), c.eco) << c.texto;
 }
 
+// A cell echoed by an importer: cut at 80 bytes with its whole length, NUL and control bytes escaped.
+TEST(Mensajes, CeldaEnMensajesCortadaConSuLargo) {
+  const struct {
+    std::string texto;
+    std::string eco;
+  } casos[] = {
+      {std::string(80, 'x'), std::string(80, 'x')},
+      {std::string(300, 'x'), std::string(80, 'x') + "... (300 bytes)"},
+      {std::string("1\0"
+                   "2\x1b[2J",
+                   7),
+       "1\\x002\\x1B[2J"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(CeldaParaMensaje(c.texto), c.eco);
+}
+
 TEST(Mensajes, ErroresDeEnterosEnCastellano) {
   EXPECT_EQ(Mensaje([] { StrToInt("12x"); }), "\"12x\" no es un número entero válido");
   EXPECT_EQ(Mensaje([] { StrToInt("99999999999"); }), "\"99999999999\" no es un número entero válido");

@@ -1,6 +1,7 @@
 // Number and date text forms, the database-style switch and the tokenising helpers.
 #include "num/uauxiliares.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,6 +124,22 @@ TEST_F(Textos, FixedFormRightAligned) {
   EXPECT_EQ(RealATextoFijo(2.5, 0), "2");             // halves of the exact binary value go to even
   EXPECT_EQ(RealATextoFijo(1234.5, 2, 3), "1234.50"); // wider than the width: not cut
   EXPECT_EQ(EnteroATexto(42, 5), "   42");
+}
+
+// Summaries print every digit of any total: printf's fixed text, with "." under any regional setting.
+TEST_F(Textos, FixedWithPointKeepsEveryDigitOfAnySize) {
+  UsuarioConComa();
+  struct {
+    double x;
+    int decimales;
+  } casos[] = {{3.14159, 3}, {-0.0004, 3}, {2.5, 0}, {1.5e61, 3}, {-1e300, 3}, {1.7976931348623157e308, 1}};
+  for (const auto& c : casos) {
+    char esperado[400];
+    std::snprintf(esperado, sizeof esperado, "%.*f", c.decimales, c.x);
+    EXPECT_EQ(RealFijoPunto(c.x, c.decimales), esperado) << c.x;
+  }
+  EXPECT_EQ(RealFijoPunto(1e300, 3).size(), 301u + 4u);
+  EXPECT_EQ(RealFijoPunto(HUGE_VAL, 3), "inf");
 }
 
 TEST_F(Textos, ReadersAcceptStandardFormsAndRejectTheRest) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,15 @@ fs::path Carpeta(const std::string& nombre) {
 
 std::string Contenido(const fs::path& p) {
   return prueba::LeerTodo(p.string());
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Nombres(const fs::path& carpeta) {
+  std::vector<std::string> r;
+  for (const auto& e : fs::directory_iterator(carpeta))
+    r.push_back(e.path().filename().string());
+  std::sort(r.begin(), r.end());
+  return r;
 }
 
 std::string MensajeDe(const std::function<void()>& f) {
@@ -76,11 +86,11 @@ TEST(EscritorTexto, WritesCrLfLinesOnlyOnCerrar) {
     w.Escribir("a\t");
     w.EscribirLinea("b");
     EXPECT_FALSE(fs::exists(archivo));
-    EXPECT_TRUE(fs::exists(archivo.string() + ".tmp"));
+    EXPECT_EQ(Nombres(archivo.parent_path()).size(), 1u); // the temporary, beside the target
     w.Cerrar();
   }
   EXPECT_EQ(Contenido(archivo), "3\r\n-3.5000000000000003E-002\r\na\tb\r\n");
-  EXPECT_FALSE(fs::exists(archivo.string() + ".tmp"));
+  EXPECT_EQ(Nombres(archivo.parent_path()), std::vector<std::string>{"c7.pmt"});
   TLectorTexto l(archivo.string());
   EXPECT_EQ(l.LeerEntero(), 3);
   EXPECT_EQ(l.LeerReal(), -0.035);
@@ -100,7 +110,72 @@ TEST(EscritorTexto, FailureLeavesThePreviousFileUntouched) {
   } catch (const Exception&) {
   }
   EXPECT_EQ(Contenido(archivo), "versión buena\r\n");
-  EXPECT_FALSE(fs::exists(archivo.string() + ".tmp"));
+  EXPECT_EQ(Nombres(archivo.parent_path()), std::vector<std::string>{"c7.pmt"});
+}
+
+// Two writers of one file at once (two runs into one folder) each write a temporary of their own: the
+// file is whole, from the writer that closed last; a temporary left by a killed run (any name a run
+// ever used) is never taken for the result and stays as it was.
+TEST(EscritorTexto, WritersOfOneFileNeverShareATemporary) {
+  const fs::path carpeta = Carpeta("dos_escritores");
+  const std::string archivo = (carpeta / "ResultadosMC_20160301.xlt").string();
+  fs::create_directories(carpeta);
+  const std::string restos[] = {archivo + ".tmp", archivo + ".nuevo", NombreAlAzar(archivo, ".tmp")};
+  for (const auto& r : restos)
+    prueba::EscribirTodo(r, "restos de una ejecución interrumpida");
+  TEscritorTexto a(archivo), b(archivo);
+  for (int i = 0; i < 1000; ++i) {
+    a.EscribirLinea("a " + std::to_string(i));
+    b.EscribirLinea("b " + std::to_string(i));
+  }
+  a.Cerrar();
+  EXPECT_EQ(prueba::LeerLineas(archivo).back(), "a 999");
+  b.Cerrar();
+  const auto lineas = prueba::LeerLineas(archivo);
+  ASSERT_EQ(lineas.size(), 1000u);
+  EXPECT_EQ(lineas.front(), "b 0");
+  EXPECT_EQ(lineas.back(), "b 999");
+  for (const auto& r : restos)
+    EXPECT_EQ(Contenido(r), "restos de una ejecución interrumpida") << r;
+  EXPECT_EQ(Nombres(carpeta).size(), 4u); // the file and the three leftovers, nothing more
+  EXPECT_NE(NombreTemporalUnico(archivo, ".tmp"), NombreTemporalUnico(archivo, ".tmp"));
+}
+
+// A failed write names the file the caller asked for (not a provisional or temporary name) and the
+// system's reason; a name longer than the system allows is said so before anything is written.
+TEST(EscritorTexto, FailuresNameTheFileAndTheReason) {
+  const fs::path carpeta = Carpeta("fallos");
+  const std::string largo = (carpeta / (std::string(300, 'n') + ".clp")).string();
+  const std::string carpetaLarga = (carpeta / std::string(256, 'd')).string();
+  const struct {
+    std::string archivo, nombre, mensaje;
+  } casos[] = {
+      {"/dev/full", "/dev/full", "No se pudo escribir el archivo /dev/full: No space left on device"},
+      {"/dev/full", "informe.xlt", "No se pudo escribir el archivo informe.xlt: No space left on device"},
+      {largo, largo,
+       "No se puede escribir el archivo " + TextoParaMensaje(largo, 300) +
+           ": el nombre del archivo tiene 304 bytes y el sistema admite 255"},
+      {carpetaLarga + "/c7.pmt", carpetaLarga + "/c7.pmt",
+       "No se puede escribir el archivo " + TextoParaMensaje(carpetaLarga + "/c7.pmt", 300) +
+           ": el nombre de la carpeta " + std::string(60, 'd') +
+           "... tiene 256 bytes y el sistema admite 255"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(MensajeDe([&] {
+                TEscritorTexto w(c.archivo, c.nombre);
+                for (int i = 0; i < 10000; ++i)
+                  w.EscribirLinea("una línea que no cabe");
+                w.Cerrar();
+              }),
+              c.mensaje);
+  }
+  EXPECT_TRUE(!fs::exists(carpeta) || fs::is_empty(carpeta));
+  // The temporary of a name close to the limit stays within it.
+  const std::string justo = (carpeta / std::string(255, 'j')).string();
+  TEscritorTexto w(justo);
+  w.EscribirLinea("x");
+  w.Cerrar();
+  EXPECT_EQ(Contenido(justo), "x\r\n");
 }
 
 TEST(Carpetas, CreatesParentsAndReportsFailures) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "series/useriestemporales.h"
 
 namespace fs = std::filesystem;
@@ -203,6 +204,64 @@ TEST_F(SeriesArchivo, MissingFileNamesTheFile) {
     FAIL() << "sin error";
   } catch (const Exception& e) {
     EXPECT_EQ(std::string(e.what()), "No puedo abrir el archivo: " + ruta);
+  }
+}
+
+// A record over several lines is read as one; the leading numbers tell a short record (which would
+// take the next record's leading number as its last value and shift every later record) from a split.
+TEST(SeriesRegistrosPartidos, LeadingNumbersTellShortRecordsFromSplitOnes) {
+  const std::string cabecera = "2\n2016 1 1 0 0 0\n1/6\n3\n144\nVel Dir\n"; // data from line 7
+  struct Caso {
+    const char* que;
+    std::string datos;
+    std::vector<double> dir; // series 2 as read; empty when the read fails
+    std::string mensaje;     // the failure, or the console text
+  } casos[] = {
+      {"counter, split with extra numbers on its last line", "1 1 2\n2 5\n 6 99\n3 7 8\n", {2, 6, 8}, ""},
+      {"date serial, split over three lines",
+       "42370.006944 1 2\n42370.013889\n3\n4\n42370.020833 7 8\n",
+       {2, 4, 8},
+       ""},
+      {"counter, short record",
+       "1 1 2\n2 5\n3 7 8\n4 9 9\n",
+       {},
+       "Error leyendo línea: 7 (archivo p.sas, línea 8: el registro 2 tiene menos valores que series: se "
+       "esperaban 3 números (el índice y uno por serie))"},
+      {"date serial, short record",
+       "42370.006944 1 2\n42370.013889 1\n42370.020833 7 8\n42370.027778 1 2\n",
+       {},
+       "línea 8: el registro 2 tiene menos valores que series"},
+      {"no progression: read as split and reported",
+       "0 1 2\n0 5\n 6 99\n0 7 8\n",
+       {2, 6, 8},
+       "Archivo p.sas: el registro 2 (línea 8) sigue en la línea siguiente y se lee como un solo registro\n"},
+      {"no progression, two splits: one line",
+       "7 1\n2\n0 5\n 6 99\n7 7\n 8\n",
+       {2, 6, 8},
+       "Archivo p.sas: 3 registros siguen en la línea siguiente (el primero, el registro 1 en la línea 7) y "
+       "se lee cada uno como un solo registro\n"},
+      {"counter with a skipped record and no split", "1 1 2\n3 5 6\n4 7 8\n", {2, 6, 8}, ""},
+  };
+  for (const Caso& c : casos) {
+    TConsolaEnTexto consola;
+    std::string fallo;
+    std::unique_ptr<TSeriesDeDatos> s;
+    {
+      TConsolaInstalada instalada(consola);
+      try {
+        s = TSeriesDeDatos::Create_LeerDeTexto(cabecera + c.datos, "p.sas");
+      } catch (const Exception& e) {
+        fallo = e.what();
+      }
+    }
+    if (c.dir.empty()) {
+      EXPECT_NE(fallo.find(c.mensaje), std::string::npos) << c.que << ": " << fallo;
+      continue;
+    }
+    ASSERT_TRUE(s) << c.que << ": " << fallo;
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(s->series[1].e(k), c.dir[size_t(k - 1)]) << c.que << ", registro " << k;
+    EXPECT_EQ(consola.Texto(), c.mensaje) << c.que;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "comun/archivos_prueba.h"
+#include "comun/errores_prueba.h"
 #include "farm/ucarpetas.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
@@ -55,6 +56,8 @@ struct TCasoSCADA {
   std::vector<std::string> registros; // expected data records
   long long sinFila, duplicadas, fueraDeGrilla;
   const char* mensaje; // expected in the error, or in the warnings
+  bool omitirFilasMalas = false, masDe50Anios = false;
+  double potenciaAutorizada = 0;
 };
 
 const char* kCols9 = "fecha=t,vel=v,dir=d,pe=p,temp=T,pres=P,hr=H,cgm=c,disp=a";
@@ -101,11 +104,11 @@ std::vector<TCasoSCADA> CasosSCADA() {
       // the first rows kept.
       {"cambio_de_hora_otono",
        "t,v,d,p,T,P,H,c,a\n"
-       "2016-10-30 02:00,1,0,0,0,0,0,0,0\n"
-       "2016-10-30 02:10,2,0,0,0,0,0,0,0\n"
-       "2016-10-30 02:00,9,0,0,0,0,0,0,0\n"
-       "2016-10-30 02:10,9,0,0,0,0,0,0,0\n"
-       "2016-10-30 02:20,3,0,0,0,0,0,0,0\n",
+       "2016-10-30 02:00,1,0,0,0,1000,0,0,0\n"
+       "2016-10-30 02:10,2,0,0,0,1000,0,0,0\n"
+       "2016-10-30 02:00,9,0,0,0,1000,0,0,0\n"
+       "2016-10-30 02:10,9,0,0,0,1000,0,0,0\n"
+       "2016-10-30 02:20,3,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -114,7 +117,8 @@ std::vector<TCasoSCADA> CasosSCADA() {
        "",
        "",
        "2016 10 30 0 0 0\tprimera muestra (UTC)",
-       {"1\t1\t0\t0\t0\t0\t0\t0\t0\t0", "2\t2\t0\t0\t0\t0\t0\t0\t0\t0", "3\t3\t0\t0\t0\t0\t0\t0\t0\t0"},
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0", "2\t2\t0\t0\t0\t1000\t0\t0\t0\t0",
+        "3\t3\t0\t0\t0\t1000\t0\t0\t0\t0"},
        0,
        2,
        0,
@@ -122,8 +126,8 @@ std::vector<TCasoSCADA> CasosSCADA() {
       // Spring change with the winter offset: the skipped hour is a run of absent stamps.
       {"cambio_de_hora_primavera",
        "t,v,d,p,T,P,H,c,a\n"
-       "2016-03-27 01:50,1,0,0,0,0,0,0,0\n"
-       "2016-03-27 03:00,2,0,0,0,0,0,0,0\n",
+       "2016-03-27 01:50,1,0,0,0,1000,0,0,0\n"
+       "2016-03-27 03:00,2,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -132,14 +136,14 @@ std::vector<TCasoSCADA> CasosSCADA() {
        "",
        "",
        "2016 3 27 0 50 0\tprimera muestra (UTC)",
-       {"1\t1\t0\t0\t0\t0\t0\t0\t0\t0",
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0",
         "2\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
         "3\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
         "4\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
         "5\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
         "6\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
         "7\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
-        "8\t2\t0\t0\t0\t0\t0\t0\t0\t0"},
+        "8\t2\t0\t0\t0\t1000\t0\t0\t0\t0"},
        6,
        0,
        0,
@@ -147,11 +151,11 @@ std::vector<TCasoSCADA> CasosSCADA() {
       // Out of time order, an off-grid stamp, seconds, quoted fields and an ISO "T".
       {"desordenado_fuera_de_grilla",
        "t,v,d,p,T,P,H,c,a\n"
-       "2016-01-01T00:20:00,3,0,0,0,0,0,0,0\n"
-       "2016-01-01 00:05,9,0,0,0,0,0,0,0\n"
-       "2016-01-01 00:10:30,9,0,0,0,0,0,0,0\n"
-       "\"2016-01-01 00:00\",\"1\",0,0,0,0,0,0,0\n"
-       "2016-01-01 00:10,2,0,0,0,0,0,0,0\n",
+       "2016-01-01T00:20:00,3,0,0,0,1000,0,0,0\n"
+       "2016-01-01 00:05,9,0,0,0,1000,0,0,0\n"
+       "2016-01-01 00:10:30,9,0,0,0,1000,0,0,0\n"
+       "\"2016-01-01 00:00\",\"1\",0,0,0,1000,0,0,0\n"
+       "2016-01-01 00:10,2,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -160,7 +164,8 @@ std::vector<TCasoSCADA> CasosSCADA() {
        "",
        "",
        "2016 1 1 0 0 0\tprimera muestra (UTC)",
-       {"1\t1\t0\t0\t0\t0\t0\t0\t0\t0", "2\t2\t0\t0\t0\t0\t0\t0\t0\t0", "3\t3\t0\t0\t0\t0\t0\t0\t0\t0"},
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0", "2\t2\t0\t0\t0\t1000\t0\t0\t0\t0",
+        "3\t3\t0\t0\t0\t1000\t0\t0\t0\t0"},
        0,
        0,
        2,
@@ -168,8 +173,8 @@ std::vector<TCasoSCADA> CasosSCADA() {
       // Stamps carrying their own offset (ISO 8601) take it over the stated one.
       {"iso_con_desplazamiento",
        "t,v,d,p,T,P,H,c,a\n"
-       "2016-07-01T02:00:00+02:00,1,0,0,0,0,0,0,0\n"
-       "2016-07-01 00:10:00Z,2,0,0,0,0,0,0,0\n",
+       "2016-07-01T02:00:00+02:00,1,0,0,0,1000,0,0,0\n"
+       "2016-07-01 00:10:00Z,2,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -178,15 +183,15 @@ std::vector<TCasoSCADA> CasosSCADA() {
        "",
        "",
        "2016 7 1 0 0 0\tprimera muestra (UTC)",
-       {"1\t1\t0\t0\t0\t0\t0\t0\t0\t0", "2\t2\t0\t0\t0\t0\t0\t0\t0\t0"},
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0", "2\t2\t0\t0\t0\t1000\t0\t0\t0\t0"},
        0,
        0,
        0,
        ""},
       {"fecha_y_hora_en_dos_columnas",
        "Dia;Hora;v;d;p;T;P;H;c;a\n"
-       "31.12.2015;23:50;1;0;0;0;0;0;0;0\n"
-       "01.01.2016;00:00;2;0;0;0;0;0;0;0\n",
+       "31.12.2015;23:50;1;0;0;0;1000;0;0;0\n"
+       "01.01.2016;00:00;2;0;0;0;1000;0;0;0\n",
        "fecha=Dia+Hora,vel=v,dir=d,pe=p,temp=T,pres=P,hr=H,cgm=c,disp=a",
        ";",
        ",",
@@ -195,13 +200,13 @@ std::vector<TCasoSCADA> CasosSCADA() {
        "",
        "",
        "2015 12 31 23 50 0\tprimera muestra (UTC)",
-       {"1\t1\t0\t0\t0\t0\t0\t0\t0\t0", "2\t2\t0\t0\t0\t0\t0\t0\t0\t0"},
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0", "2\t2\t0\t0\t0\t1000\t0\t0\t0\t0"},
        0,
        0,
        0,
        ""},
       {"celda_ilegible",
-       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,0,0,0,0\n2016-01-01 00:10,5.5x,0,0,0,0,0,0,0\n",
+       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n2016-01-01 00:10,5.5x,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -216,7 +221,7 @@ std::vector<TCasoSCADA> CasosSCADA() {
        0,
        "línea 3, columna v (vel): no se puede leer el valor \"5.5x\""},
       {"coma_con_decimal_punto",
-       "t;v;d;p;T;P;H;c;a\n2016-01-01 00:00;1,5;0;0;0;0;0;0;0\n",
+       "t;v;d;p;T;P;H;c;a\n2016-01-01 00:00;1,5;0;0;0;1000;0;0;0\n",
        kCols9,
        ";",
        ".",
@@ -231,7 +236,7 @@ std::vector<TCasoSCADA> CasosSCADA() {
        0,
        "línea 2, columna v (vel): no se puede leer el valor \"1,5\""},
       {"fecha_ilegible",
-       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,0,0,0,0\n31/01/2016 00:10,1,0,0,0,0,0,0,0\n",
+       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n31/01/2016 00:10,1,0,0,0,1000,0,0,0\n",
        kCols9,
        ",",
        ".",
@@ -275,6 +280,130 @@ std::vector<TCasoSCADA> CasosSCADA() {
        0,
        0,
        "la columna \"viento\" de vel no está en la cabecera"},
+      // Rows whose field count differs from the header's: refused naming the line, or skipped and
+      // counted on request.
+      {"fila_con_menos_campos",
+       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n2016-01-01 00:10,2,0,0,0,1000,0,0\n",
+       kCols9,
+       ",",
+       ".",
+       "",
+       "",
+       "",
+       "",
+       "",
+       {},
+       0,
+       0,
+       0,
+       "línea 3: la fila tiene 8 campos y la cabecera 9"},
+      {"filas_malas_omitidas",
+       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n2016-01-01 00:10,9,0,0,0,1000,0,0,0,7\n"
+       "2016-01-01 00:20,3,0,0,0,1000,0,0,0\n",
+       kCols9,
+       ",",
+       ".",
+       "",
+       "",
+       "",
+       "",
+       "2016 1 1 0 0 0\tprimera muestra (UTC)",
+       {"1\t1\t0\t0\t0\t1000\t0\t0\t0\t0",
+        "2\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t0",
+        "3\t3\t0\t0\t0\t1000\t0\t0\t0\t0"},
+       1,
+       0,
+       0,
+       "Aviso: 1 filas con otro número de campos que la cabecera descartadas (--omitir-filas-malas)",
+       true},
+      {"cabecera_ambigua",
+       "t,v,d,p,T,P,H,c,v\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n",
+       "fecha=t,vel=v,dir=d,pe=p,temp=T,pres=P,hr=H,cgm=c,disp=8",
+       ",",
+       ".",
+       "",
+       "",
+       "",
+       "",
+       "",
+       {},
+       0,
+       0,
+       0,
+       "la columna \"v\" de vel es ambigua: la cabecera de "},
+      // Physically impossible values are gaps, counted per channel (power against the authorised power).
+      {"valores_imposibles",
+       "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1e300,0,0.5,0,1000,0,0,0\n2016-01-01 "
+       "00:10,2,0,151,0,5000,0,0,0\n",
+       kCols9,
+       ",",
+       ".",
+       "",
+       "",
+       "",
+       "",
+       "2016 1 1 0 0 0\tprimera muestra (UTC)",
+       {"1\t-99999\t0\t0.5\t0\t1000\t0\t0\t0\t0", "2\t2\t0\t-99999\t0\t-99999\t0\t0\t0\t0"},
+       0,
+       0,
+       0,
+       "Aviso: 1 valor imposible de potencia (fuera del rango de -5 a 150 MW) escrito como hueco",
+       false,
+       false,
+       50},
+      {"constante_imposible",
+       "t,v,d,p,T,H,c,a\n2016-01-01 00:00,1,0,0,0,0,0,0\n",
+       "fecha=t,vel=v,dir=d,pe=p,temp=T,hr=H,cgm=c,disp=a",
+       ",",
+       ".",
+       "",
+       "",
+       "",
+       "pres=10130",
+       "",
+       {},
+       0,
+       0,
+       0,
+       "Opción --constantes: valor imposible para pres: 10130 (fuera del rango de 300 a 1100 hPa)"},
+      // Two stamps 66 years apart: a typing mistake unless asked for.
+      {"mas_de_50_anios",
+       "t,v,d,p,T,P,H,c,a\n1950-01-01 00:00,1,0,0,0,1000,0,0,0\n2016-01-01 00:10,2,0,0,0,1000,0,0,0\n",
+       kCols9,
+       ",",
+       ".",
+       "",
+       "",
+       "",
+       "",
+       "",
+       {},
+       0,
+       0,
+       0,
+       "van de 1950-01-01 00:00 (línea 2) a 2016-01-01 00:10 (línea 3): más de 50 años"},
+      // A long cell with control bytes is cut, with its length, and escaped.
+      {"celda_larga_con_controles",
+       "t,v,d,p,T,P,H,c,a\n2016-01-01 "
+       "00:00,\x1b["
+       "2J\x07xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "x"
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxx,0,0,0,1000,0,0,0\n",
+       kCols9,
+       ",",
+       ".",
+       "",
+       "",
+       "",
+       "",
+       "",
+       {},
+       0,
+       0,
+       0,
+       "no se puede leer el valor "
+       "\"\\x1B[2J\\x07xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... "
+       "(129 bytes)\""},
       {"offset_no_valido",
        "t,v\n",
        kCols9,
@@ -306,6 +435,9 @@ TEST_F(Importar, TablaDeExportacionesSCADA) {
     o.utcOffset = c.offset;
     o.kw = c.kw;
     o.constantes = c.constantes;
+    o.omitirFilasMalas = c.omitirFilasMalas;
+    o.masDe50Anios = c.masDe50Anios;
+    o.potenciaAutorizada = c.potenciaAutorizada;
     if (std::string(c.primeraMuestra).empty()) {
       try {
         ImportarSCADA(o);
@@ -344,7 +476,8 @@ TEST_F(Importar, TablaDeExportacionesSCADA) {
 TEST_F(Importar, UnaFallaNoTocaLaSerieAnterior) {
   TOpcionesImportacionSCADA o;
   o.archivoCsv = Escribir(
-      "a.csv", "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,0,0,0,0\n2016-01-01 00:10,x,0,0,0,0,0,0,0\n");
+      "a.csv",
+      "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n2016-01-01 00:10,x,0,0,0,1000,0,0,0\n");
   o.archivoSas = Escribir("previa.sas", "contenido previo");
   o.columnas = kCols9;
   EXPECT_THROW(ImportarSCADA(o), Exception);
@@ -353,7 +486,7 @@ TEST_F(Importar, UnaFallaNoTocaLaSerieAnterior) {
 
 TEST_F(Importar, PorOmisionEscribeLaSerieDelParque) {
   TOpcionesImportacionSCADA o;
-  o.archivoCsv = Escribir("a.csv", "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,0,0,0,0\n");
+  o.archivoCsv = Escribir("a.csv", "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n");
   o.columnas = kCols9;
   o.nid = 77;
   const auto r = ImportarSCADA(o);
@@ -473,6 +606,7 @@ struct TCasoLayout {
   const char* curvas;
   const char* estacion;
   const char* mensaje; // after the file name
+  std::string parque = "P";
 };
 
 TEST_F(Importar, LayoutConErroresNombraArchivoLineaYCampo) {
@@ -492,6 +626,19 @@ TEST_F(Importar, LayoutConErroresNombraArchivoLineaYCampo) {
       {"falta_columna", "id,curva,xe\n1,7,500\n", curvasBien, "21 H 0 0 0",
        "molinos.csv, línea 1: falta la columna \"yn\""},
       {"estacion_incompleta", molinosBien, curvasBien, "21 H 0 0", "Opción --estacion"},
+      // The same predicate per field as the model file's reader and the database load.
+      {"potencia_de_curva_imposible", molinosBien, "curva,modelo,diametro,v,p\n7,M,80,3,0\n7,M,80,10,1e300\n",
+       "21 H 0 0 0", "curvas.csv, línea 2, campo p: curva 7: la potencia 2 de la curva de potencia = "},
+      {"etha_imposible", "id,curva,xe,yn,etha\n1,7,500,0,11\n", curvasBien, "21 H 0 0 0",
+       "molinos.csv, línea 2, campo etha: el factor del molino debe ser mayor que 0 y como mucho 10"},
+      {"fila_corta", "id,curva,xe,yn\n1,7,500\n", curvasBien, "21 H 0 0 0",
+       "molinos.csv, línea 2: la fila tiene 3 campos y la cabecera 4"},
+      {"cabecera_ambigua", "id,curva,xe,yn,XE\n1,7,500,0,9\n", curvasBien, "21 H 0 0 0",
+       "molinos.csv, línea 1: la columna \"xe\" es ambigua: la cabecera la tiene en las columnas 3 y 5"},
+      {"nombre_de_300_bytes", molinosBien, curvasBien, "21 H 0 0 0",
+       "El nombre del parque (--nombre) tiene 300 bytes; el máximo es 120 (el nombre forma parte de nombres "
+       "de archivo)",
+       std::string(300, 'N')},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -500,7 +647,7 @@ TEST_F(Importar, LayoutConErroresNombraArchivoLineaYCampo) {
     o.archivoCurvas = Escribir("curvas.csv", c.curvas);
     o.estacion = c.estacion;
     o.nid = 5;
-    o.nombre = "P";
+    o.nombre = c.parque;
     o.potenciaAutorizada = 2;
     o.archivoPmt = (dir_ / "x.pmt").string();
     try {
@@ -511,6 +658,26 @@ TEST_F(Importar, LayoutConErroresNombraArchivoLineaYCampo) {
     }
     EXPECT_FALSE(fs::exists(o.archivoPmt));
   }
+}
+
+// A file that cannot be written (a full disk) is named with the system's reason, for the series and
+// for the farm model alike.
+TEST_F(Importar, FalloDeEscrituraNombraElArchivoYElMotivo) {
+  TOpcionesImportacionSCADA o;
+  o.archivoCsv = Escribir("a.csv", "t,v,d,p,T,P,H,c,a\n2016-01-01 00:00,1,0,0,0,1000,0,0,0\n");
+  o.columnas = kCols9;
+  o.archivoSas = "/dev/full";
+  EXPECT_EQ(prueba::MensajeDeError([&] { ImportarSCADA(o); }),
+            "No se pudo escribir el archivo /dev/full: No space left on device");
+  TOpcionesImportacionLayout l;
+  l.archivoMolinos = Escribir("molinos.csv", "id,curva,xe,yn\n1,7,500,0\n");
+  l.archivoCurvas = Escribir("curvas.csv", "curva,modelo,diametro,v,p\n7,M,80,3,0\n7,M,80,10,1\n");
+  l.estacion = "21 H 0 0 0";
+  l.nombre = "P";
+  l.potenciaAutorizada = 2;
+  l.archivoPmt = "/dev/full";
+  EXPECT_EQ(prueba::MensajeDeError([&] { ImportarLayout(l); }),
+            "No se pudo escribir el archivo /dev/full: No space left on device");
 }
 
 TEST_F(Importar, LayoutConEthaYPosicionesRelativasALaEstacion) {
