@@ -1,5 +1,6 @@
 #include "charts/ugraficador.h"
 #include "charts/uimagenes.h"
+#include "num/utexto_archivos.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -786,7 +787,9 @@ void GuardarImagen(const QImage& imagen, const std::string& archivo, const char*
   const fs::path destino(archivo);
   std::error_code ec;
   if (destino.has_parent_path()) fs::create_directories(destino.parent_path(), ec);
-  const std::string temporal = archivo + ".tmp";
+  // A temporary of this write's own: two runs writing the same chart never share it, and one left by a
+  // killed run is never put in place.
+  const std::string temporal = NombreTemporalUnico(archivo, ".tmp");
   QImageWriter escritor(AQString(temporal), QByteArray(formato));
   if (std::string(formato) == "jpeg") escritor.setQuality(calidad);
   if (!escritor.write(imagen)) {

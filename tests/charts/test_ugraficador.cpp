@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "num/uauxiliares.h"
 
@@ -326,17 +327,26 @@ TEST_F(Graficador, SaveToJPGEscribeUnJPEGDelTamanoPedido) {
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img.width(), 2100);
   EXPECT_EQ(img.height(), 1000);
-  EXPECT_FALSE(fs::exists(archivo.string() + ".tmp"));
+  // The chart alone is left in its folder (no temporary), and a leftover of a killed run with the old
+  // fixed temporary name is neither taken nor touched by the next write.
+  std::ofstream(archivo.string() + ".tmp") << "resto";
+  g.SaveToJPG(archivo.string(), 210, 100, 100);
+  EXPECT_EQ(QImageReader(QString::fromStdString(archivo.string())).size(), QSize(210, 100));
+  int archivos = 0;
+  for (const auto& e : fs::directory_iterator(archivo.parent_path()))
+    archivos += e.is_regular_file();
+  EXPECT_EQ(archivos, 2);
 
   // A file that cannot be written raises an error naming it and leaves nothing behind.
-  fs::create_directories(carpeta / "ocupado.jpg.tmp" / "x"); // the temporary's name is taken by a folder
+  std::ofstream(carpeta / "no_carpeta") << "x"; // a file where the chart's folder should be
+  const fs::path imposible = carpeta / "no_carpeta" / "ocupado.jpg";
   try {
-    g.SaveToJPG((carpeta / "ocupado.jpg").string(), 200, 100, 100);
+    g.SaveToJPG(imposible.string(), 200, 100, 100);
     FAIL() << "se esperaba un error";
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.what()).find("ocupado.jpg"), std::string::npos) << e.what();
   }
-  EXPECT_FALSE(fs::exists(carpeta / "ocupado.jpg"));
+  EXPECT_FALSE(fs::exists(imposible));
 }
 
 // Drawing does not validate, but it must not read past a short X series nor fail on an empty chart.
