@@ -25,7 +25,7 @@ TRango RangoDe(TCanalSerie canal, double pAut, bool& acotado) {
   acotado = true;
   switch (canal) {
   case C_VEL:
-    return {-10.0, 80.0, "m/s"};
+    return {-10.0, VELOCIDAD_MEDIDA_MAXIMA, "m/s"};
   case C_DIR:
     return {UMBRAL_HUECO, 1e6, "°"};
   case C_PE:

@@ -29,6 +29,8 @@
 
 // Values below this (and NaN) are recorded gaps on every channel.
 inline constexpr double UMBRAL_HUECO = -1000.0;
+// The fastest wind speed a farm's anemometer can measure, m/s (no farm runs beyond it).
+inline constexpr double VELOCIDAD_MEDIDA_MAXIMA = 80.0;
 
 // Whether a value is a recorded gap: NaN or below UMBRAL_HUECO.
 bool EsHuecoRegistrado(double valor);

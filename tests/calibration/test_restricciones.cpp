@@ -234,16 +234,17 @@ TEST_F(Restricciones, FactorUnoSinMuestrasEnElBufferOSumaModeladaNula) {
 }
 
 TEST_F(Restricciones, MuestraExcluidaNoSumaEnergiaConFactorNegativo) {
-  // An idle farm drawing power before the window gives F = -0.5 / 10 < 0. The gap sample's marker
-  // times F would then be a huge power, capped at PAut: it must still add no energy.
+  // An idle farm drawing power before the window gives F = -0.5 / 10 < 0. The estimate F * 20 would
+  // be a negative power and the gap sample's marker times F a huge one, capped at PAut: the estimate
+  // shows 0, the gap row its plain marker, and neither adds energy.
   auto s = Serie({{10, -0.5, 50}, {20, 30, 30}, {G, 30, 30}});
   TEstimadorLineal est;
   TResultadoVentana r = Ventana(*s, 2, 1, est);
   TArchivoResultados a = LeerResultados(r.archivoResultados);
   ASSERT_EQ(a.filas.size(), 2u);
-  EXPECT_EQ(a.filas[0].Paj, -0.5 / 10 * 20);
+  EXPECT_EQ(a.filas[0].Paj, 0);
   EXPECT_EQ(a.filas[0].R, 0);
-  EXPECT_EQ(a.filas[1].Paj, PAut); // the marker's row as computed
+  EXPECT_EQ(a.filas[1].Paj, -111111);
   EXPECT_EQ(a.filas[1].R, 0);
   EXPECT_EQ(r.E_aj, 0);
   EXPECT_TRUE(energias.empty());
