@@ -119,7 +119,7 @@ void InformarImposibles(const TConteoImposibles& conteo, const std::string& arch
   for (int c = 0; c < N_CANALES; ++c) {
     const int n = conteo.porCanal[c];
     if (n == 0) continue;
-    TLineaConsola() << "Archivo " << archivo << ": " << n
+    TLineaConsola() << (archivo.empty() ? std::string("Serie") : "Archivo " + archivo) << ": " << n
                     << (n == 1 ? " valor imposible de " : " valores imposibles de ")
                     << NombreCanal(TCanalSerie(c)) << " (fuera del rango "
                     << RangoFisico(TCanalSerie(c), potencia_autorizada_mw)

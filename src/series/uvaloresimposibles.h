@@ -60,7 +60,8 @@ TConteoImposibles ConvertirImposiblesEnHuecos(TSeriesDeDatos& series, double pot
 
 // One console line per channel that held impossible values, naming the file, the channel, the count
 // and the range, e.g. "Archivo c1_series10min.sas: 2 valores imposibles de velocidad (fuera del
-// rango de -10 a 80 m/s) se toman como huecos". Prints nothing when the count is zero.
+// rango de -10 a 80 m/s) se toman como huecos" ("Serie: ..." for a series read from no file).
+// Prints nothing when the count is zero.
 void InformarImposibles(const TConteoImposibles& conteo, const std::string& archivo,
                         double potencia_autorizada_mw);
 
