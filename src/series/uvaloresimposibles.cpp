@@ -1,6 +1,7 @@
 // Physically impossible sample values of the farm channels.
 #include "series/uvaloresimposibles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "num/uauxiliares.h"
@@ -29,8 +30,10 @@ TRango RangoDe(TCanalSerie canal, double pAut, bool& acotado) {
   case C_DIR:
     return {UMBRAL_HUECO, 1e6, "°"};
   case C_PE:
+    return PAutUsable(pAut) ? TRango{-std::max(0.1 * pAut, 1.0), 3.0 * pAut, "MW"} : kPotenciaSinPAut;
   case C_CGM:
-    return PAutUsable(pAut) ? TRango{-0.1 * pAut, 3.0 * pAut, "MW"} : kPotenciaSinPAut;
+    // Any value down to the gap threshold is a setpoint or, at -1 and below, the mark of no setpoint.
+    return {UMBRAL_HUECO, PAutUsable(pAut) ? 3.0 * pAut : kPotenciaSinPAut.max, "MW"};
   case C_TEMP:
     return {-90.0, 70.0, "°C"};
   case C_PRE:

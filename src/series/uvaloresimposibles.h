@@ -12,9 +12,9 @@
 //   speed          C_VEL   -10 .. 80 m/s   (small negative readings are anemometer offsets the
 //                                           filters accept as calm; beyond 80 m/s no farm runs)
 //   direction      C_DIR   -1000 .. 1e6°   (any finite angle wraps; the filters' own bound)
-//   power          C_PE    -0.1·PAut .. 3·PAut MW (auxiliary consumption; spikes up to twice PAut
-//                                           are measurements the filters flag)
-//   setpoint       C_CGM   the same as power
+//   power          C_PE    -max(0.1·PAut, 1) .. 3·PAut MW (auxiliary consumption; spikes up to
+//                                           twice PAut are measurements the filters flag)
+//   setpoint       C_CGM   -1000 .. 3·PAut MW (-1 and below is the mark of no setpoint recorded)
 //   temperature    C_TEMP  -90 .. 70 °C
 //   pressure       C_PRE   300 .. 1100 hPa
 //   humidity       C_HUM   0 .. 105 %     (a reading above 100 % is sensor overshoot, taken as a
