@@ -327,6 +327,36 @@ private:
   std::vector<double> fallan_;
 };
 
+// An estimator that answers NaN at the listed speeds.
+class TEstimadorNoFinito : public TEstimadorLineal {
+public:
+  void CalcularPotencia(double v, double dir, double rho, double cgm, bool solo, double& PCon, double& PSin,
+                        double& PTeo) override {
+    TEstimadorLineal::CalcularPotencia(v, dir, rho, cgm, solo, PCon, PSin, PTeo);
+    if (v == 41) PSin = std::nan("");
+  }
+  std::unique_ptr<TEstimadorPotencia> Copia() const override {
+    return std::make_unique<TEstimadorNoFinito>(*this);
+  }
+};
+
+// A model that answers no number for a sample stops the window naming the sample: the results file
+// never gets a NaN.
+TEST_F(Restricciones, EstimacionNoFinitaDetieneLaVentanaSinEscribir) {
+  auto s = Serie(kSerieBuffer);
+  TEstimadorNoFinito est;
+  try {
+    Ventana(*s, 5, 2, est);
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(
+                  "El modelo dio una potencia que no es un número finito para la muestra 6 ("),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(carpeta) && !std::filesystem::is_empty(carpeta));
+}
+
 TEST_F(Restricciones, UnaEstimacionFallidaFallaIgualConUnoOVariosTrabajadoresSinEscribir) {
   std::vector<TMuestra> m;
   for (int k = 1; k <= 200; ++k)
