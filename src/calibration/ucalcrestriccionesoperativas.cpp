@@ -490,6 +490,12 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
       // writes a row, and F does not depend on it.
       const int ie = indiceEstimacion[size_t(j - k0)];
       if (ie >= 0) estimaciones.Obtener(size_t(ie), P_sin, P_teo);
+      // A model that answers no number stops the window: nothing of it is written.
+      if (!std::isfinite(P_sin) || !std::isfinite(P_teo))
+        throw Exception("El modelo dio una potencia que no es un número finito para la muestra " +
+                        std::to_string(j) + " (" + FechaHoraATexto(t) + ") de " + series.archivo +
+                        ": velocidad " + RealATextoGeneral(v) + " m/s, dirección " + RealATextoGeneral(dir) +
+                        "°");
       if (pos >= 1) {
         double S_M = 0, S_Q = 0;
         for (int b = 0; b < B; ++b) {
@@ -511,7 +517,12 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
 
     const std::string fecha = FechaHoraATexto(t);
     TLineaConsola() << fecha << '\n';
-    double P_aj = std::min(F * P_sin, PAut);
+    // The estimate of a valid sample is a power of the farm: between 0 and the authorised power (a
+    // negative factor F, from negative measured powers in the buffer, would make it negative). An
+    // excluded sample shows its marker scaled by F, or the marker itself when F is not positive (the
+    // product would then be capped to the authorised power and read as an estimate).
+    double P_aj = valida ? std::max(0.0, std::min(F * P_sin, PAut))
+                         : (F > 0 ? std::min(F * P_sin, PAut) : kMarcaExcluida);
     double R = 0;
     // The censored estimator: the row shows the delivered power (the marker for an excluded sample)
     // unless the sample adds energy, and the local level factor last.

@@ -15,6 +15,7 @@
 #include "num/uconsola.h"
 #include "num/uparalelo.h"
 #include "num/utexto_archivos.h"
+#include "series/uvaloresimposibles.h"
 
 namespace {
 
@@ -138,6 +139,52 @@ std::unique_ptr<TCalibradorParque> TCalibradorParque::Create(TParque_ModeloTeori
 
 namespace {
 
+// The empirical block's values must be ones a measured farm can give: band edges and centres are
+// power densities of wind between 0 and 80 m/s (the fastest measured speed) in air of at most
+// 1.5 kg/m³, the edges in increasing order; representative powers stay within ten times the farm's
+// largest power; point counts are -1 (no line) or more; every other value is finite.
+void ValidarValoresEmpiricos(TLectorTexto& f, const TParque_ModeloEmpirico& me) {
+  const double dpMax = DensidadPotencia(VELOCIDAD_MEDIDA_MAXIMA, DENSIDAD_AIRE_MAXIMA);
+  const TParque_ModeloTeorico& mt = *me.ModeloTeorico;
+  double pRef = std::max(mt.potencia_autorizada_mw, mt.potencia_nominal);
+  if (mt.curva_parque) pRef = std::max(pRef, mt.curva_parque->potencia_max);
+  const double pMax = 10 * pRef;
+  auto fuera = [&](const char* nombre, const std::string& donde, double x, const std::string& condicion) {
+    f.Error(std::string("el modelo empírico tiene ") + nombre + " " + donde + " = " + RealATextoGeneral(x) +
+            ": " + condicion);
+  };
+  auto densidades = [&](const TVectR& v, const char* nombre, bool crecientes) {
+    for (int i = 1; i <= v.n(); ++i) {
+      if (!(v.e(i) >= 0 && v.e(i) <= dpMax))
+        fuera(nombre, "(" + std::to_string(i) + ")", v.e(i),
+              "una densidad de potencia del viento debe estar entre 0 y " + RealATextoGeneral(dpMax, 6) +
+                  " MW/m² (80 m/s)");
+      if (crecientes && i > 1 && v.e(i) < v.e(i - 1))
+        fuera(nombre, "(" + std::to_string(i) + ")", v.e(i), "los bordes de las bandas deben crecer");
+    }
+  };
+  auto tabla = [&](const TMatR& m, const char* nombre, double min, double max, const std::string& condicion) {
+    for (int i = 1; i <= m.nf(); ++i)
+      for (int j = 1; j <= m.nc(); ++j)
+        if (!(m.e(i, j) >= min && m.e(i, j) <= max))
+          fuera(nombre, "(" + std::to_string(i) + ", " + std::to_string(j) + ")", m.e(i, j), condicion);
+  };
+  auto finitos = [&](const TVectR& v, const char* nombre) {
+    for (int i = 1; i <= v.n(); ++i)
+      if (!std::isfinite(v.e(i))) fuera(nombre, "(" + std::to_string(i) + ")", v.e(i), "debe ser finito");
+  };
+  densidades(me.BandasPv3, "BandasPv3", true);
+  densidades(me.Pv3Medio, "Pv3Medio", false);
+  tabla(me.Peso, "Peso", -1, HUGE_VAL, "la cantidad de puntos debe ser -1 o más");
+  tabla(me.A0, "A0", -HUGE_VAL, HUGE_VAL, "debe ser finito");
+  tabla(me.A1, "A1", -HUGE_VAL, HUGE_VAL, "debe ser finito");
+  tabla(me.F0, "F0", -pMax, pMax,
+        "una potencia representativa debe estar entre -" + RealATextoGeneral(pMax) + " y " +
+            RealATextoGeneral(pMax) + " MW (diez veces la mayor potencia del parque)");
+  finitos(me.alfa, "alfa");
+  finitos(me.vm, "vm");
+}
+
 // The empirical block must describe one table shape: nS sectors by nB bands.
 void ValidarBloqueEmpirico(TLectorTexto& f, const TParque_ModeloEmpirico& me) {
   const int nS = me.A0.nf();
@@ -162,6 +209,7 @@ void ValidarBloqueEmpirico(TLectorTexto& f, const TParque_ModeloEmpirico& me) {
   largo(me.Pv3Medio, nB, "Pv3Medio");
   largo(me.alfa, nS, "alfa");
   largo(me.vm, nS, "vm");
+  ValidarValoresEmpiricos(f, me);
 }
 
 } // namespace

@@ -128,7 +128,7 @@ void TParque_ModeloCombinado::SaveToFile(const std::string& archivo) const {
   TEnFormatosDB formatos;
   TEscritorTexto f(archivo);
   WriteToText(f);
-  MatrizCorreccion.SaveToText(f);
+  MatrizCorreccion.SaveToText(f, "MatrizCorreccion");
   f.Cerrar();
 }
 

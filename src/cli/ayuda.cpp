@@ -8,8 +8,10 @@
 #include <map>
 #include <unistd.h>
 
+#include "farm/ucurvasaeros.h"
 #include "num/uauxiliares.h"
 #include "num/uevaluador.h"
+#include "series/uvaloresimposibles.h"
 
 #ifndef AURVEND_VERSION
 #define AURVEND_VERSION "0.1"
@@ -162,6 +164,21 @@ void ValidarViento(const TOpciones& op) {
     const double v = op.real("v");
     if (!(v >= 0))
       throw Exception("La velocidad del viento (--v) no puede ser negativa: " + op.texto("v") + " m/s");
+    if (!(v <= VELOCIDAD_MEDIDA_MAXIMA))
+      throw Exception("La velocidad del viento (--v) debe ser como mucho " +
+                      RealATextoGeneral(VELOCIDAD_MEDIDA_MAXIMA) + " m/s: " + op.texto("v") + " m/s");
+  }
+  if (op.tiene("rho")) {
+    const double rho = op.real("rho");
+    if (!(rho >= DENSIDAD_AIRE_MINIMA && rho <= DENSIDAD_AIRE_MAXIMA))
+      throw Exception("La densidad del aire (--rho) debe estar entre " +
+                      RealATextoGeneral(DENSIDAD_AIRE_MINIMA) + " y " +
+                      RealATextoGeneral(DENSIDAD_AIRE_MAXIMA) + " kg/m³: " + op.texto("rho"));
+  }
+  if (op.tiene("cgm")) {
+    const double cgm = op.real("cgm");
+    if (!(cgm >= 0 && std::isfinite(cgm)))
+      throw Exception("La consigna (--cgm) debe ser un número finito no negativo de MW: " + op.texto("cgm"));
   }
   if (op.tiene("dir")) {
     const double d = op.real("dir");

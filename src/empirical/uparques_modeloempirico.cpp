@@ -503,14 +503,14 @@ double TParque_ModeloEmpirico::VelocidadCurvaS(int s, double P) const {
 
 void TParque_ModeloEmpirico::WriteToText(TEscritorTexto& f) const {
   TEnFormatosDB formatos;
-  BandasPv3.SaveToText(f);
-  Peso.SaveToText(f);
-  A0.SaveToText(f);
-  A1.SaveToText(f);
-  Pv3Medio.SaveToText(f);
-  F0.SaveToText(f);
-  alfa.SaveToText(f);
-  vm.SaveToText(f);
+  BandasPv3.SaveToText(f, "BandasPv3");
+  Peso.SaveToText(f, "Peso");
+  A0.SaveToText(f, "A0");
+  A1.SaveToText(f, "A1");
+  Pv3Medio.SaveToText(f, "Pv3Medio");
+  F0.SaveToText(f, "F0");
+  alfa.SaveToText(f, "alfa");
+  vm.SaveToText(f, "vm");
 }
 
 std::unique_ptr<TParque_ModeloEmpirico>

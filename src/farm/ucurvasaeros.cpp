@@ -98,9 +98,12 @@ void TCurvaAerogen::SaveToText(TEscritorTexto& f) const {
   TEnFormatosDB formatos;
   f.EscribirEntero(nid);
   f.EscribirLinea(modelo);
+  if (!std::isfinite(diametro))
+    throw Exception("No se escribe " + f.Archivo() + ": el diámetro de la curva " + std::to_string(nid) +
+                    " no es un número finito");
   f.EscribirReal(diametro);
-  curva_v.SaveToText(f);
-  curva_P.SaveToText(f);
+  curva_v.SaveToText(f, "velocidades de la curva");
+  curva_P.SaveToText(f, "potencias de la curva");
 }
 
 void TCurvaAerogen::CalcularDerivados() {

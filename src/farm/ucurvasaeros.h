@@ -19,10 +19,12 @@ class TLectorTexto;
 class TEscritorTexto;
 class TDBveskCon; // the central database's gateway connection (src/db)
 
-// Bounds of the physically possible curves: the largest rotor diameter (m) and the densest air
-// (kg/m³) a turbine can meet.
+// Bounds of the physically possible: the largest rotor diameter (m) and the densest air (kg/m³) a
+// turbine can meet.
 inline constexpr double DIAMETRO_MAXIMO = 1000.0;
 inline constexpr double DENSIDAD_AIRE_MAXIMA = 1.5;
+// The thinnest air a farm meets (high mountain sites), kg/m³.
+inline constexpr double DENSIDAD_AIRE_MINIMA = 0.5;
 
 class TCurvaAerogen {
 public:

@@ -260,7 +260,9 @@ void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
 // --- Farm power ---
 
 double TParque_ModeloTeorico::Simular(double rho, double dp_libre_, double limite, double& dp_meteo_modelo) {
-  const double Plim = limite < potencia_autorizada_mw ? limite : potencia_autorizada_mw;
+  // The farm delivers between nothing and its authorised power: a negative limit is no output (a NaN
+  // one, no limit).
+  const double Plim = std::max(0.0, limite < potencia_autorizada_mw ? limite : potencia_autorizada_mw);
   campo.dp_libre = dp_libre_;
   double s = 1;
   int k = 0;
@@ -293,6 +295,10 @@ double TParque_ModeloTeorico::Simular(double rho, double dp_libre_, double limit
 
 double TParque_ModeloTeorico::ResolverMeteo(double rho, double dp_medida, double limite, bool& convergio,
                                             double& dp_meteo_modelo, double& dp_libre_hallado) {
+  if (!std::isfinite(dp_medida) || !std::isfinite(rho))
+    throw Exception("La densidad de potencia del viento en la estación (" + RealATextoGeneral(dp_medida) +
+                    " MW/m²) o la densidad del aire (" + RealATextoGeneral(rho) +
+                    " kg/m³) no es un número finito: el viento no es posible");
   if (dp_medida < 1e-10) {
     convergio = false;
     dp_meteo_modelo = 0;

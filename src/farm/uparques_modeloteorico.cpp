@@ -267,7 +267,38 @@ void TParque_ModeloTeorico::SaveToArchi(const std::string& archivo) const {
   f.Cerrar();
 }
 
+namespace {
+// The first real of the farm's own lines that is not finite ("" when there is none); the tables and
+// curves check theirs as they are written.
+std::string CampoNoFinito(const TParque_ModeloTeorico& p) {
+  const std::pair<const char*, double> campos[] = {
+      {"alfa_terreno", p.alfa_terreno},
+      {"gamma_atmosfera", p.gamma_atmosfera},
+      {"fpv3pe", p.fpv3pe},
+      {"factor_perdidas", p.factor_perdidas},
+      {"potencia_autorizada_mw", p.potencia_autorizada_mw},
+      {"potencia_nominal", p.potencia_nominal},
+      {"grilla_rotada_dx", p.grilla_rotada_dx},
+      {"grilla_rotada_dy", p.grilla_rotada_dy},
+      {"grilla_rotada_margen_dx", p.grilla_rotada_margen_dx},
+      {"meteo_utm_xe", p.meteo_utm_xe},
+      {"meteo_utm_yn", p.meteo_utm_yn},
+  };
+  for (const auto& [campo, valor] : campos)
+    if (!std::isfinite(valor)) return campo;
+  for (const TMolino& m : p.molinos) {
+    const TPosicion& q = m.posicion;
+    if (!std::isfinite(m.etha) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.xe) ||
+        !std::isfinite(q.yn))
+      return "un dato del molino " + std::to_string(m.nid) + " (etha o posición)";
+  }
+  return "";
+}
+} // namespace
+
 void TParque_ModeloTeorico::SaveToText(TEscritorTexto& f) const {
+  if (const std::string c = CampoNoFinito(*this); !c.empty())
+    throw Exception("No se escribe " + f.Archivo() + ": " + c + " no es un número finito");
   TEnFormatosDB formatos;
   f.EscribirLinea("VERSION=3");
   f.EscribirEntero(nid_central);
@@ -285,7 +316,7 @@ void TParque_ModeloTeorico::SaveToText(TEscritorTexto& f) const {
   f.EscribirReal(factor_perdidas);
   f.EscribirReal(potencia_autorizada_mw);
   f.EscribirReal(potencia_nominal);
-  meteo_etha.SaveToText(f);
+  meteo_etha.SaveToText(f, "meteo_etha");
   f.EscribirReal(grilla_rotada_dx);
   f.EscribirReal(grilla_rotada_dy);
   f.EscribirReal(grilla_rotada_margen_dx);

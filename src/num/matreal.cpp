@@ -2,6 +2,7 @@
 #include "num/uconsola.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "num/uauxiliares.h"
@@ -153,7 +154,19 @@ TVectR TVectR::Create_FromStr(const std::string& s) {
   return r;
 }
 
-void TVectR::SaveToText(TEscritorTexto& f) const {
+namespace {
+// A model file never holds a non-finite value: the whole write stops before it (the writer's
+// temporary is then discarded), naming the file, the table and the element.
+[[noreturn]] void NoFinitoAlEscribir(const TEscritorTexto& f, const char* nombre, const std::string& donde,
+                                     double x) {
+  throw Exception("No se escribe " + f.Archivo() + ": el elemento " + donde + (nombre ? " de " : "") +
+                  (nombre ? nombre : "") + " no es un número finito (" + RealATextoGeneral(x) + ")");
+}
+} // namespace
+
+void TVectR::SaveToText(TEscritorTexto& f, const char* nombre) const {
+  for (int i = 1; i <= n(); ++i)
+    if (!std::isfinite(e(i))) NoFinitoAlEscribir(f, nombre, std::to_string(i), e(i));
   f.EscribirEntero(n());
   for (double x : v_)
     f.EscribirReal(x);
@@ -436,11 +449,15 @@ TMatR TMatR::Create_FromStr(const std::string& s) {
   return m;
 }
 
-void TMatR::SaveToText(TEscritorTexto& f) const {
+void TMatR::SaveToText(TEscritorTexto& f, const char* nombre) const {
+  for (int i = 1; i <= nf_; ++i)
+    for (int j = 1; j <= nc_; ++j)
+      if (!std::isfinite(e(i, j)))
+        NoFinitoAlEscribir(f, nombre, "(" + std::to_string(i) + ", " + std::to_string(j) + ")", e(i, j));
   f.EscribirEntero(nf_);
   f.EscribirEntero(nc_);
   for (const TVectR& fila : filas_)
-    fila.SaveToText(f);
+    fila.SaveToText(f, nombre);
 }
 
 std::string TMatR::ToStr() const {

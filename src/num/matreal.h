@@ -42,7 +42,9 @@ public:
   static TVectR Create_LoadFromText(TLectorTexto& f, const char* nombre = nullptr);
   // Text form "[" n "|" e1 ";" ... ";" en "]"; each element goes through the expression evaluator.
   static TVectR Create_FromStr(const std::string& s);
-  void SaveToText(TEscritorTexto& f) const;
+  // Writes the vector block; a non-finite element raises (naming the file, `nombre` and the element)
+  // before anything of the vector is written.
+  void SaveToText(TEscritorTexto& f, const char* nombre = nullptr) const;
   // Text form with the shortest general form of each element (15 significant digits).
   std::string ToStr() const;
 
@@ -137,7 +139,9 @@ public:
   static TMatR Create_LoadFromText(TLectorTexto& f, const char* nombre = nullptr);
   // Text form "[" nf "|" nc "]" then "[" e ";" ... ";" e "]" per row.
   static TMatR Create_FromStr(const std::string& s);
-  void SaveToText(TEscritorTexto& f) const;
+  // Writes the matrix block; a non-finite element raises as TVectR::SaveToText does, before anything
+  // of the matrix is written.
+  void SaveToText(TEscritorTexto& f, const char* nombre = nullptr) const;
   // Text form with 5 significant digits per element (exponent of at least 4 digits when scientific).
   std::string ToStr() const;
 

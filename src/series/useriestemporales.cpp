@@ -181,13 +181,6 @@ public:
   // The data block starts on the line after the last header line read.
   void ComenzarDatos() { lineaFisica_ = consumidas_ + 1; }
 
-  // Whether anything but blanks follows on the current physical line.
-  bool QuedaAlgoEnLaLinea() const {
-    for (size_t i = pos_; i < texto_.size() && texto_[i] != '\n'; ++i)
-      if (!EsBlancoDatos(texto_[i])) return true;
-    return false;
-  }
-
   // Discards the rest of the physical line and counts the record as one line consumed.
   void TerminarRegistro() {
     size_t fin = texto_.find('\n', pos_);
@@ -228,7 +221,8 @@ public:
   // Whether the leading numbers up to the last one added form a progression (at least two of them,
   // with a nonzero step).
   bool EnProgresion() const { return n_ >= 2; }
-  // Whether `siguiente` is one step after `x`, or two (one record missing in between).
+  // Whether `siguiente` is one step after `x` (the progression goes on), or two steps after it (one
+  // step skipped).
   bool Continua(double x, double siguiente) const { return MismoPaso(siguiente - x); }
   bool SaltaUnPaso(double x, double siguiente) const { return MismoPaso((siguiente - x) / 2); }
 

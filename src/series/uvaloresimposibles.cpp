@@ -1,6 +1,7 @@
 // Physically impossible sample values of the farm channels.
 #include "series/uvaloresimposibles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "num/uauxiliares.h"
@@ -25,12 +26,14 @@ TRango RangoDe(TCanalSerie canal, double pAut, bool& acotado) {
   acotado = true;
   switch (canal) {
   case C_VEL:
-    return {-10.0, 80.0, "m/s"};
+    return {-10.0, VELOCIDAD_MEDIDA_MAXIMA, "m/s"};
   case C_DIR:
     return {UMBRAL_HUECO, 1e6, "°"};
   case C_PE:
+    return PAutUsable(pAut) ? TRango{-std::max(0.1 * pAut, 1.0), 3.0 * pAut, "MW"} : kPotenciaSinPAut;
   case C_CGM:
-    return PAutUsable(pAut) ? TRango{-0.1 * pAut, 3.0 * pAut, "MW"} : kPotenciaSinPAut;
+    // Any value down to the gap threshold is a setpoint or, at -1 and below, the mark of no setpoint.
+    return {UMBRAL_HUECO, PAutUsable(pAut) ? 3.0 * pAut : kPotenciaSinPAut.max, "MW"};
   case C_TEMP:
     return {-90.0, 70.0, "°C"};
   case C_PRE:
@@ -119,7 +122,7 @@ void InformarImposibles(const TConteoImposibles& conteo, const std::string& arch
   for (int c = 0; c < N_CANALES; ++c) {
     const int n = conteo.porCanal[c];
     if (n == 0) continue;
-    TLineaConsola() << "Archivo " << archivo << ": " << n
+    TLineaConsola() << (archivo.empty() ? std::string("Serie") : "Archivo " + archivo) << ": " << n
                     << (n == 1 ? " valor imposible de " : " valores imposibles de ")
                     << NombreCanal(TCanalSerie(c)) << " (fuera del rango "
                     << RangoFisico(TCanalSerie(c), potencia_autorizada_mw)

@@ -12,9 +12,9 @@
 //   speed          C_VEL   -10 .. 80 m/s   (small negative readings are anemometer offsets the
 //                                           filters accept as calm; beyond 80 m/s no farm runs)
 //   direction      C_DIR   -1000 .. 1e6°   (any finite angle wraps; the filters' own bound)
-//   power          C_PE    -0.1·PAut .. 3·PAut MW (auxiliary consumption; spikes up to twice PAut
-//                                           are measurements the filters flag)
-//   setpoint       C_CGM   the same as power
+//   power          C_PE    -max(0.1·PAut, 1) .. 3·PAut MW (auxiliary consumption; spikes up to
+//                                           twice PAut are measurements the filters flag)
+//   setpoint       C_CGM   -1000 .. 3·PAut MW (-1 and below is the mark of no setpoint recorded)
 //   temperature    C_TEMP  -90 .. 70 °C
 //   pressure       C_PRE   300 .. 1100 hPa
 //   humidity       C_HUM   0 .. 105 %     (a reading above 100 % is sensor overshoot, taken as a
@@ -29,6 +29,8 @@
 
 // Values below this (and NaN) are recorded gaps on every channel.
 inline constexpr double UMBRAL_HUECO = -1000.0;
+// The fastest wind speed a farm's anemometer can measure, m/s (no farm runs beyond it).
+inline constexpr double VELOCIDAD_MEDIDA_MAXIMA = 80.0;
 
 // Whether a value is a recorded gap: NaN or below UMBRAL_HUECO.
 bool EsHuecoRegistrado(double valor);
@@ -58,7 +60,8 @@ TConteoImposibles ConvertirImposiblesEnHuecos(TSeriesDeDatos& series, double pot
 
 // One console line per channel that held impossible values, naming the file, the channel, the count
 // and the range, e.g. "Archivo c1_series10min.sas: 2 valores imposibles de velocidad (fuera del
-// rango de -10 a 80 m/s) se toman como huecos". Prints nothing when the count is zero.
+// rango de -10 a 80 m/s) se toman como huecos" ("Serie: ..." for a series read from no file).
+// Prints nothing when the count is zero.
 void InformarImposibles(const TConteoImposibles& conteo, const std::string& archivo,
                         double potencia_autorizada_mw);
 

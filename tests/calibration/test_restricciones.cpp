@@ -234,16 +234,17 @@ TEST_F(Restricciones, FactorUnoSinMuestrasEnElBufferOSumaModeladaNula) {
 }
 
 TEST_F(Restricciones, MuestraExcluidaNoSumaEnergiaConFactorNegativo) {
-  // An idle farm drawing power before the window gives F = -0.5 / 10 < 0. The gap sample's marker
-  // times F would then be a huge power, capped at PAut: it must still add no energy.
+  // An idle farm drawing power before the window gives F = -0.5 / 10 < 0. The estimate F * 20 would
+  // be a negative power and the gap sample's marker times F a huge one, capped at PAut: the estimate
+  // shows 0, the gap row its plain marker, and neither adds energy.
   auto s = Serie({{10, -0.5, 50}, {20, 30, 30}, {G, 30, 30}});
   TEstimadorLineal est;
   TResultadoVentana r = Ventana(*s, 2, 1, est);
   TArchivoResultados a = LeerResultados(r.archivoResultados);
   ASSERT_EQ(a.filas.size(), 2u);
-  EXPECT_EQ(a.filas[0].Paj, -0.5 / 10 * 20);
+  EXPECT_EQ(a.filas[0].Paj, 0);
   EXPECT_EQ(a.filas[0].R, 0);
-  EXPECT_EQ(a.filas[1].Paj, PAut); // the marker's row as computed
+  EXPECT_EQ(a.filas[1].Paj, -111111);
   EXPECT_EQ(a.filas[1].R, 0);
   EXPECT_EQ(r.E_aj, 0);
   EXPECT_TRUE(energias.empty());
@@ -325,6 +326,36 @@ public:
 private:
   std::vector<double> fallan_;
 };
+
+// An estimator that answers NaN at the listed speeds.
+class TEstimadorNoFinito : public TEstimadorLineal {
+public:
+  void CalcularPotencia(double v, double dir, double rho, double cgm, bool solo, double& PCon, double& PSin,
+                        double& PTeo) override {
+    TEstimadorLineal::CalcularPotencia(v, dir, rho, cgm, solo, PCon, PSin, PTeo);
+    if (v == 41) PSin = std::nan("");
+  }
+  std::unique_ptr<TEstimadorPotencia> Copia() const override {
+    return std::make_unique<TEstimadorNoFinito>(*this);
+  }
+};
+
+// A model that answers no number for a sample stops the window naming the sample: the results file
+// never gets a NaN.
+TEST_F(Restricciones, EstimacionNoFinitaDetieneLaVentanaSinEscribir) {
+  auto s = Serie(kSerieBuffer);
+  TEstimadorNoFinito est;
+  try {
+    Ventana(*s, 5, 2, est);
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(
+                  "El modelo dio una potencia que no es un número finito para la muestra 6 ("),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(carpeta) && !std::filesystem::is_empty(carpeta));
+}
 
 TEST_F(Restricciones, UnaEstimacionFallidaFallaIgualConUnoOVariosTrabajadoresSinEscribir) {
   std::vector<TMuestra> m;

@@ -8,6 +8,7 @@
 
 #include "calibration/comun_calibrador.h"
 #include "calibration/ucalibrador.h"
+#include "calibration/uparques_modelocombinado.h"
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
@@ -265,6 +266,54 @@ TEST(Calibrador, MalformedFilesFailNamingTheFileAndTheLine) {
     }
   }
   EXPECT_THROW(TCalibradorParque::CreateLoadFromFile(CarpetaBasura() + "/no_existe.clp"), Exception);
+}
+
+// Band tables no measured farm can give (a band edge of 1e308 MW/m² became an infinite correction
+// table) are refused by the reader, naming the table and the element, before any model is built.
+TEST(Calibrador, ImpossibleEmpiricalValuesAreRefusedNamingTableAndElement) {
+  const std::string bueno = fixture::LeerArchivo(fixture::ClpRapido("cal_fisico.clp"));
+  std::vector<std::string> lineas;
+  {
+    std::istringstream is(bueno);
+    for (std::string l; std::getline(is, l);)
+      lineas.push_back(l);
+  }
+  // The empirical block from the end: vm and alfa (73 lines each), F0 (794), Pv3Medio (11), A1, A0 and
+  // Peso (794 each), BandasPv3 (12).
+  const size_t n = lineas.size(), bandas = n - 3345 + 1, peso = bandas + 12, pv3 = peso + 3 * 794,
+               f0 = pv3 + 11;
+  const struct {
+    size_t linea;
+    const char* texto;
+    const char* mensaje;
+  } casos[] = {
+      {bandas + 11, "1e308",
+       "BandasPv3 (11) = 1E308: una densidad de potencia del viento debe estar entre 0 y"},
+      {bandas + 3, "0", "BandasPv3 (3) = 0: los bordes de las bandas deben crecer"},
+      {pv3 + 1, "-1", "Pv3Medio (1) = -1"},
+      {peso + 3, "-5", "Peso (1, 1) = -5: la cantidad de puntos debe ser -1 o más"},
+      {f0 + 3, "1e300", "F0 (1, 1) = 1E300: una potencia representativa debe estar entre"},
+  };
+  const std::string archivo = ArchivoEnCarpeta(CarpetaBasura(), "cal_imposible.clp");
+  for (const auto& c : casos) {
+    {
+      std::ofstream os(archivo, std::ios::binary);
+      for (size_t i = 0; i < n; ++i)
+        os << (i + 1 == c.linea ? c.texto : lineas[i]) << "\r\n";
+    }
+    for (int combinado = 0; combinado < 2; ++combinado)
+      try {
+        if (combinado)
+          TParque_ModeloCombinado m(archivo);
+        else
+          TCalibradorParque::CreateLoadFromFile(archivo);
+        ADD_FAILURE() << c.mensaje << ": no falló";
+      } catch (const Exception& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("Archivo " + archivo + ", línea "), std::string::npos) << m;
+        EXPECT_NE(m.find(std::string("el modelo empírico tiene ") + c.mensaje), std::string::npos) << m;
+      }
+  }
 }
 
 TEST(Calibrador, SimpleStationCorrectionWritesMethaAndLeavesTheCalibratorAlone) {

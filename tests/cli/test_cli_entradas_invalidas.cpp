@@ -70,6 +70,7 @@ TEST(CliEntradasInvalidas, OpcionesFueraDeRangoOMalEscritas) {
                          Citar(CarpetaBase() + "/ro_op");
   const std::string mapa =
       "mt mapa --pmt " + Citar(Pmt()) + " --dir 270 --v 8 --out " + Citar(CarpetaBase() + "/op.png");
+  const std::string mc = "mc potencia --pmc " + Citar(a.pmc) + " --dir 0";
   const std::string carpetaPng = CarpetaBase() + "/carpeta.png";
   fs::create_directories(carpetaPng);
   const struct {
@@ -90,6 +91,13 @@ TEST(CliEntradasInvalidas, OpcionesFueraDeRangoOMalEscritas) {
        carpetaPng + " es una carpeta, no un archivo"},
       {"mt simular --pmt " + Citar(CarpetaBase()) + " --dir 270 --v 8",
        CarpetaBase() + " es una carpeta, no un archivo"},
+      // No wind, air or setpoint a farm can meet.
+      {"mt simular --pmt " + Citar(Pmt()) + " --dir 270 --v 1e300",
+       "La velocidad del viento (--v) debe ser como mucho 80 m/s: 1e300 m/s"},
+      {mc + " --v 8 --rho 1e300 --cgm 10",
+       "La densidad del aire (--rho) debe estar entre 0.5 y 1.5 kg/m³: 1e300"},
+      {mc + " --v 8 --rho 1.225 --cgm -1e300",
+       "La consigna (--cgm) debe ser un número finito no negativo de MW: -1e300"},
   };
   for (const auto& c : casos) {
     const auto s = EjecutarCli(c.args);

@@ -104,6 +104,39 @@ TEST(ModeloEmpirico, OutliersAreTheWorstTenthOfTheUsableSamples) {
   }
 }
 
+// Impossible values (a speed or power of 1e300, a humidity of 1e300, a setpoint of 1e300) are gaps
+// for the whole construction: the model equals the one built with recorded gaps there, and the
+// console counts them per channel.
+TEST(ModeloEmpirico, ImpossibleValuesAreGapsAndCounted) {
+  auto muestras = [](double imposible) {
+    TAzar az;
+    std::vector<TMuestra> m;
+    for (int i = 0; i < 400; ++i)
+      AgregarSector(m, 360 * az.u(), 1, 0.6, az);
+    for (int i = 0; i < 400; i += 40) {
+      m[size_t(i)].vel = imposible;
+      m[size_t(i + 1)].pe = imposible;
+      m[size_t(i + 2)].cgm = imposible;
+      m[size_t(i + 3)].hum = imposible;
+    }
+    return m;
+  };
+  testing::internal::CaptureStdout();
+  TParque_ModeloEmpirico imposibles(ParqueReferencia(), SerieDe(muestras(1e300)), 5, 95);
+  const std::string consola = testing::internal::GetCapturedStdout();
+  auto huecos = Construir(muestras(HUECO_SERIES));
+  EXPECT_EQ(imposibles.Filt_Huecos, huecos->Filt_Huecos);
+  EXPECT_EQ(imposibles.F0.ToStr(), huecos->F0.ToStr());
+  EXPECT_EQ(imposibles.alfa.ToStr(), huecos->alfa.ToStr());
+  EXPECT_EQ(imposibles.vm.ToStr(), huecos->vm.ToStr());
+  for (const char* linea :
+       {": 10 valores imposibles de velocidad (fuera del rango de -10 a 80 m/s)",
+        ": 10 valores imposibles de potencia (fuera del rango de -5 a 150 MW)",
+        ": 10 valores imposibles de consigna (CGM)", ": 10 valores imposibles de humedad"})
+    EXPECT_NE(consola.find(linea), std::string::npos) << linea << "\n" << consola.substr(0, 2000);
+  EXPECT_LT(consola.find("valores imposibles"), consola.find("Filtrado de huecos: "));
+}
+
 TEST(ModeloEmpirico, ASectorNeedsElevenFitPoints) {
   TAzar az;
   std::vector<TMuestra> m;

@@ -155,6 +155,20 @@ TEST(CampoDeViento, DireccionesInutilizablesSeRechazanSinRomperLaGrilla) {
   EXPECT_TRUE(std::isfinite(p->Simular(1.225, DensidadPotencia(8, 1.225), 1000)));
 }
 
+// The farm power stays within [0, PAut] whatever the limit, and a wind that is no number is refused
+// instead of giving NaN powers.
+TEST(CampoDeViento, PotenciaEntreCeroYLaAutorizadaYVientoNoFinitoRechazado) {
+  auto p = ParqueReferencia();
+  const double dp = DensidadPotencia(12, 1.225);
+  p->Preparar(false, 270, dp, 1.225);
+  for (double limite : {-1e300, -5.0, 0.0})
+    EXPECT_EQ(p->Simular(1.225, dp, limite), 0) << limite;
+  EXPECT_EQ(p->ResolverMeteo(1.225, dp, -1e300), 0);
+  EXPECT_LE(p->ResolverMeteo(1.225, dp, std::nan("")), p->potencia_autorizada_mw);
+  for (const auto& [rho, d] : {std::pair{1.225, HUGE_VAL}, {1.225, std::nan("")}, {HUGE_VAL, dp}})
+    EXPECT_THROW(p->ResolverMeteo(rho, d, 50), Exception) << rho << " " << d;
+}
+
 TEST(CampoDeViento, PuntosNoFinitosOLejanosQuedanFueraDeLaGrilla) {
   auto p = ParqueReferencia();
   p->Preparar(true, 270, DensidadPotencia(8, 1.225), 1.225);

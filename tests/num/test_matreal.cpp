@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "num/MatEnt.h"
@@ -249,6 +250,39 @@ TEST(TVectR, FileBlockRoundTripsExactly) {
 
   TLectorTexto malo = TLectorTexto::DesdeTexto("2\n1.5\nuno\n", "malo.txt");
   EXPECT_THROW(TVectR::Create_LoadFromText(malo), Exception);
+}
+
+// A model file never holds a non-finite value: the write stops naming the file, the table and the
+// element, and the previous file is left as it was.
+TEST(TVectR, NonFiniteElementsAreNeverWritten) {
+  const fs::path p = Archivo("no_finito.txt");
+  std::ofstream(p, std::ios::binary) << "anterior";
+  const struct {
+    std::function<void(TEscritorTexto&)> escribir;
+    std::string mensaje;
+  } casos[] = {
+      {[](TEscritorTexto& f) {
+         Vec({1, HUGE_VAL}).SaveToText(f, "F0");
+       },
+       "el elemento 2 de F0 no es un número finito (INF)"},
+      {[](TEscritorTexto& f) {
+         Mat({{1, 2}, {std::nan(""), 0}}).SaveToText(f, "MatrizCorreccion");
+       },
+       "el elemento (2, 1) de MatrizCorreccion no es un número finito (NAN)"},
+      {[](TEscritorTexto& f) { Vec({-HUGE_VAL}).SaveToText(f); },
+       "el elemento 1 no es un número finito (-INF)"},
+  };
+  for (const auto& c : casos) {
+    try {
+      TEscritorTexto f(p.string());
+      c.escribir(f);
+      f.Cerrar();
+      ADD_FAILURE() << c.mensaje;
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "No se escribe " + p.string() + ": " + c.mensaje);
+    }
+    EXPECT_EQ(Contenido(p), "anterior");
+  }
 }
 
 TEST(TVectR, PrintForms) {

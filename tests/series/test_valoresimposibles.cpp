@@ -21,13 +21,14 @@ TEST(ValoresImposibles, RangesPerChannelBothEndsIncluded) {
   };
   const double PAut = 50;
   const Caso casos[] = {
-      {C_VEL, -10, false},  {C_VEL, -10.01, true}, {C_VEL, 80, false},      {C_VEL, 80.01, true},
-      {C_VEL, 1e300, true}, {C_VEL, kInf, true},   {C_DIR, 1e6, false},     {C_DIR, 1e7, true},
-      {C_PE, -5, false},    {C_PE, -5.01, true},   {C_PE, 150, false},      {C_PE, 150.1, true},
-      {C_PE, 1e300, true},  {C_CGM, 1e300, true},  {C_CGM, -0.5, false},    {C_TEMP, -90, false},
-      {C_TEMP, 70.5, true}, {C_PRE, 299, true},    {C_PRE, 1013, false},    {C_PRE, 1100.1, true},
-      {C_HUM, -0.1, true},  {C_HUM, 105, false},   {C_HUM, 1e300, true},    {C_DISP, 100, false},
-      {C_DISP, -0.1, true}, {C_DISP, 1e4, true},   {C_EXTRA, 1e300, false}, {C_EXTRA, kInf, true},
+      {C_VEL, -10, false},  {C_VEL, -10.01, true},   {C_VEL, 80, false},    {C_VEL, 80.01, true},
+      {C_VEL, 1e300, true}, {C_VEL, kInf, true},     {C_DIR, 1e6, false},   {C_DIR, 1e7, true},
+      {C_PE, -5, false},    {C_PE, -5.01, true},     {C_PE, 150, false},    {C_PE, 150.1, true},
+      {C_PE, 1e300, true},  {C_CGM, 1e300, true},    {C_CGM, -0.5, false},  {C_CGM, -1, false},
+      {C_CGM, -500, false}, {C_CGM, 150.1, true},    {C_TEMP, -90, false},  {C_TEMP, 70.5, true},
+      {C_PRE, 299, true},   {C_PRE, 1013, false},    {C_PRE, 1100.1, true}, {C_HUM, -0.1, true},
+      {C_HUM, 105, false},  {C_HUM, 1e300, true},    {C_DISP, 100, false},  {C_DISP, -0.1, true},
+      {C_DISP, 1e4, true},  {C_EXTRA, 1e300, false}, {C_EXTRA, kInf, true},
   };
   for (const Caso& c : casos)
     EXPECT_EQ(ValorImposible(c.canal, c.valor, PAut), c.imposible)
