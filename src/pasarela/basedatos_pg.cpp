@@ -135,8 +135,24 @@ std::string SinFinDeLinea(std::string m) {
   return m;
 }
 
-PGconn* ConectarPg(const std::string& conninfo) {
-  PGconn* pg = PQconnectdb(conninfo.c_str());
+// Connects with a libpq connection string, adding server options (after the string's own) and the
+// UTF-8 client encoding.
+PGconn* ConectarPg(const std::string& conninfo, const std::string& opciones) {
+  char* error = nullptr;
+  PQconninfoOption* leidas = PQconninfoParse(conninfo.c_str(), &error);
+  if (leidas == nullptr) {
+    const std::string m = error != nullptr ? error : "sin memoria";
+    PQfreemem(error);
+    throw ErrorBaseDeDatos("Cadena de conexión de PostgreSQL no válida: " + SinFinDeLinea(m));
+  }
+  std::string todas;
+  for (const PQconninfoOption* o = leidas; o->keyword != nullptr; ++o)
+    if (std::string_view(o->keyword) == "options" && o->val != nullptr) todas = o->val;
+  PQconninfoFree(leidas);
+  todas += (todas.empty() ? "" : " ") + opciones;
+  const char* claves[] = {"dbname", "options", "client_encoding", nullptr};
+  const char* valores[] = {conninfo.c_str(), todas.c_str(), "UTF8", nullptr};
+  PGconn* pg = PQconnectdbParams(claves, valores, 1);
   if (pg == nullptr || PQstatus(pg) != CONNECTION_OK) {
     const std::string m = pg != nullptr ? PQerrorMessage(pg) : "sin memoria";
     PQfinish(pg);
@@ -251,12 +267,13 @@ public:
         }
       }
       if (PQtransactionStatus(c->pg) != PQTRANS_INTRANS) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION_ABIERTA);
-      Orden(c->pg, "COMMIT");
+      // What a statement may have changed in the session goes back with the commit, in one round
+      // trip: settings (set_config) to the connection's defaults, session advisory locks released.
+      Orden(c->pg, "RESET ALL; SELECT pg_advisory_unlock_all(); COMMIT");
     } catch (...) {
       Reiniciar(c);
       throw;
     }
-    Reiniciar(c);
     if (r.nombres.empty() && hubo_afectadas) r.afectadas = afectadas;
     return r;
   }
@@ -399,16 +416,16 @@ private:
     if (c.cancelar != nullptr) PQcancel(c.cancelar, error, sizeof error);
   }
 
-  // After every request: no transaction and no session state is left for the next one (DISCARD ALL,
-  // then the gateway's settings again). A connection that cannot be reset is closed.
-  void Reiniciar(Prestamo& c) {
+  // After a failed request: no transaction and no session state is left for the next one (DISCARD
+  // ALL returns every setting to the connection's own, see OpcionesDeSesion). A connection that
+  // cannot be reset is closed.
+  static void Reiniciar(Prestamo& c) {
     try {
       if (PQstatus(c->pg) != CONNECTION_OK) throw ErrorBaseDeDatos("conexión perdida");
       while (PGresult* resto = PQgetResult(c->pg))
         PQclear(resto);
       if (PQtransactionStatus(c->pg) != PQTRANS_IDLE) Orden(c->pg, "ROLLBACK");
       Orden(c->pg, "DISCARD ALL");
-      Preparar(c->pg);
     } catch (const ErrorBaseDeDatos&) {
       c.Descartar();
     }
@@ -429,20 +446,17 @@ private:
     if (PQstatus(c->pg) != CONNECTION_OK) c.Descartar();
   }
 
-  // Session settings that make the texts of values the same as SQLite's, and the time limit.
-  void Preparar(PGconn* pg) const {
-    if (PQsetClientEncoding(pg, "UTF8") != 0) throw ErrorBaseDeDatos(PQerrorMessage(pg));
-    const std::string sql = "SET TIME ZONE 'UTC'; SET DateStyle = 'ISO, YMD'; SET extra_float_digits = 1; "
-                            "SET bytea_output = 'hex'; SET client_min_messages = 'error'; "
-                            "SET statement_timeout = " +
-                            std::to_string(static_cast<long long>(limites_.espera_sentencia_s) * 1000);
-    Orden(pg, sql.c_str());
+  // Session settings that make the texts of values the same as SQLite's, and the time limit. They are
+  // given when connecting, so they are the session's defaults: RESET ALL and DISCARD ALL return to them.
+  std::string OpcionesDeSesion() const {
+    return "-c TimeZone=UTC -c DateStyle=ISO,YMD -c extra_float_digits=1 -c bytea_output=hex "
+           "-c client_min_messages=error -c statement_timeout=" +
+           std::to_string(static_cast<long long>(limites_.espera_sentencia_s) * 1000);
   }
 
   std::unique_ptr<ConexionPg> Conectar() {
     auto c = std::make_unique<ConexionPg>();
-    c->pg = ConectarPg(conninfo_);
-    Preparar(c->pg);
+    c->pg = ConectarPg(conninfo_, OpcionesDeSesion());
     c->cancelar = PQgetCancel(c->pg);
     return c;
   }
@@ -464,10 +478,9 @@ std::string CrearEsquemaPostgres(const std::string& conninfo_dueno, const std::s
   struct Conexion {
     PGconn* pg;
     ~Conexion() { PQfinish(pg); }
-  } c{ConectarPg(conninfo_dueno)};
+  } c{ConectarPg(conninfo_dueno, "-c client_min_messages=error")};
   PGconn* pg = c.pg;
   const std::string descripcion = DescripcionPg(pg);
-  Orden(pg, "SET client_min_messages = 'error'");
   const std::string dueno = Valor(pg, "SELECT current_user").value_or("?");
   const auto super = Valor(pg, "SELECT rolsuper FROM pg_roles WHERE rolname = $1", {rol});
   if (!super)
