@@ -211,6 +211,14 @@ void ComprobarRolYEsquema(PGconn* pg) {
                            "): use otro rol, sin más derechos que leer y escribir "
                            "sus filas. " +
                            arreglo);
+  // SELECT … INTO creates tables: a temporary one would hide a schema table from later requests.
+  if (Valor(pg, "SELECT has_database_privilege(current_database(), 'TEMPORARY') OR "
+                "has_schema_privilege(current_schema(), 'CREATE')") == "t")
+    throw ErrorBaseDeDatos("El rol " + rol + " puede crear tablas (TEMP en la base o CREATE en el esquema " +
+                           Valor(pg, "SELECT current_schema()").value_or("?") +
+                           "): quíteselo, también a PUBLIC (REVOKE TEMPORARY ON DATABASE …, REVOKE CREATE ON "
+                           "SCHEMA …; el dueño de la base puede hacerlo). " +
+                           arreglo);
   if (auto faltan = Valor(pg,
                           "SELECT string_agg(t, ', ') FROM unnest(string_to_array($1, ',')) AS t "
                           "WHERE to_regclass(t) IS NULL OR NOT has_table_privilege(to_regclass(t), "
@@ -510,6 +518,14 @@ std::string CrearEsquemaPostgres(const std::string& conninfo_dueno, const std::s
     for (const auto& t : TablasDelEsquema())
       permisos += " GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE " + Identificador(pg, t) + " TO " + r + ";";
     Orden(pg, permisos.c_str());
+    // Revoking from PUBLIC does nothing, silently, when this role does not own the database.
+    if (Valor(pg,
+              "SELECT has_database_privilege($1, current_database(), 'TEMPORARY') OR "
+              "has_schema_privilege($1, current_schema(), 'CREATE')",
+              {rol}) == "t")
+      throw ErrorBaseDeDatos("El rol " + rol +
+                             " aún puede crear tablas (TEMP en la base o CREATE en el esquema); " +
+                             "el dueño de la base debe quitárselo a PUBLIC y a " + rol + ".");
     Orden(pg, "COMMIT");
   } catch (const ErrorBaseDeDatos& e) {
     PQclear(PQexec(pg, "ROLLBACK"));

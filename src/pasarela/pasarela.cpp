@@ -539,6 +539,9 @@ void Pasarela::Detener() {
 
 std::string Pasarela::MotivoDeRechazo(const httplib::Request& req, int& estado) const {
   estado = 400;
+  if (req.has_header("Transfer-Encoding"))
+    return "La solicitud trae Transfer-Encoding; la pasarela solo acepta un cuerpo con Content-Length. No se "
+           "ejecutó nada.";
   for (const char* unica : {"Content-Length", "Host"}) {
     const size_t n = req.get_header_value_count(unica);
     if (n > 1)
@@ -551,8 +554,9 @@ std::string Pasarela::MotivoDeRechazo(const httplib::Request& req, int& estado) 
            UnaLinea(req.get_header_value("Origin")) + "). No se ejecutó nada.";
   if (req.has_header("Host")) {
     const std::string host = req.get_header_value("Host");
+    // The listening address is a name only when it is one machine's ("0.0.0.0" is every address).
     std::vector<std::string> propios = cfg_.nombres;
-    propios.push_back(cfg_.direccion);
+    if (cfg_.direccion != "0.0.0.0" && cfg_.direccion != "::") propios.push_back(cfg_.direccion);
     propios.push_back(req.local_addr);
     if (!NombrePropio(host, propios))
       return "La pasarela no atiende el nombre \"" + UnaLinea(host) +

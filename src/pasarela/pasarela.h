@@ -19,7 +19,8 @@
 // - What may ask: a request carrying an Origin header (a web page's request), or a Host header that
 //   is not one of the gateway's own names (NombrePropio: loopback names, the listening address, the
 //   address the client connected to, `nombres`), is refused with HTTP 403 ("+error", nothing read
-//   or run). Two Content-Length or two Host headers, equal or not, are refused with HTTP 400.
+//   or run). A request without Host (HTTP/1.0 allows it) is served. Two Content-Length or two Host
+//   headers, equal or not, and any Transfer-Encoding are refused with HTTP 400.
 // - Requests run on a pool of `hilos` threads; one line per request goes to the log: time (UTC),
 //   client address, command, milliseconds, and the number of rows or the error.
 // - Detener may be called from any thread, before or during Atender: listening ends, connections

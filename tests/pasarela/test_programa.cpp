@@ -1,6 +1,7 @@
 // The aurvend-pasarela program: its first line, its log, its options, a clean stop on SIGTERM and a
 // database that keeps its rows from one start to the next.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <arpa/inet.h>
@@ -619,4 +620,22 @@ TEST_F(ProgramaPasarela, PostgresSoloConUnRolSinPropiedades) {
     EXPECT_EQ(p.Esperar(), c.codigo) << c.args[1];
     EXPECT_NE(p.Errores().find(c.mensaje), std::string::npos) << p.Errores();
   }
+  // A role that may create temporary tables could hide a schema table from later requests.
+  auto como_superusuario = [&](const std::string& sql) {
+    PGconn* pg = PQconnectdb(como("aurvend").c_str());
+    PGresult* r = PQexec(pg, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    PQfinish(pg);
+    return ok;
+  };
+  ASSERT_TRUE(como_superusuario("GRANT TEMPORARY ON DATABASE aurvend TO aurvend_pasarela"));
+  for (const auto& args :
+       {std::vector<std::string>{"--pg", conexion, "--escuchar", "127.0.0.1:0"},
+        std::vector<std::string>{"--pg", como("aurvend_dueno"), "--crear-esquema", "aurvend_pasarela"}}) {
+    Programa p(args, carpeta_.string());
+    EXPECT_EQ(p.Esperar(), 1) << args[2];
+    EXPECT_NE(p.Errores().find("puede crear tablas (TEMP en la base"), std::string::npos) << p.Errores();
+  }
+  EXPECT_TRUE(como_superusuario("REVOKE TEMPORARY ON DATABASE aurvend FROM aurvend_pasarela"));
 }

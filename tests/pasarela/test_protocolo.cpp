@@ -392,6 +392,8 @@ TEST(ProtocoloPasarela, SoloSentenciasDeDatosSobreLasTablasDelEsquema) {
       {"SELECT pg_read_file('/etc/passwd')", "", ""},
       {"DO $$ BEGIN EXECUTE 'DROP TABLE molinos'; END $$", "", solo_dml},
       {"INSERT INTO molinos (nid) VALUES (920001); DROP TABLE molinos", solo_dml, solo_dml},
+      {"SELECT 1 AS a INTO TEMP centrales", "", ""},
+      {"SELECT nid INTO otra FROM molinos", "", ""},
   };
   for (const auto& c : casos) {
     const std::string r = Exec(c.sql);
@@ -464,6 +466,7 @@ TEST(ProtocoloPasarela, CabecerasQueElClienteNoEnviaSeRechazan) {
       {"Host: localhost\n" + largo + largo, 400},
       {"Host: localhost\n" + largo + "Content-Length: 5\n", 400},
       {"Host: localhost\nHost: 127.0.0.1\n" + largo, 400},
+      {"Host: localhost\nTransfer-Encoding: chunked\n" + largo, 400},
   };
   for (const auto& c : casos) {
     const Respuesta r = Intercambiar(u, ConCabeceras(u, c.cabeceras, cuerpo));
