@@ -10,8 +10,8 @@
 //   nothing runs.
 // - Reading a request or writing an answer that stalls longer than the time-outs, or a request that
 //   takes longer than `espera_solicitud_s` to arrive whole, ends the connection; after the answer the
-//   connection is closed only once the client has closed its side (or after a short grace time), so a client
-//   never loses the end of an answer.
+//   connection is closed only once the client has closed its side (or after a short grace time), so
+//   a client never loses the end of an answer.
 // - Who may ask: a client whose address is neither loopback nor inside one of `permitidas` gets
 //   HTTP 403 before anything is read. At most `maximo_por_cliente` connections of one address may be
 //   sending their request at once; more are answered HTTP 429 at once, so slow or idle clients of
