@@ -235,13 +235,13 @@ public:
   // at once (the library's own stop does nothing before the loop runs). Connections still being
   // read, or stalled while their answer is written, are given up.
   void Parar() {
+    const uint64_t uno = 1;
+    if (aviso_ >= 0) (void)::write(aviso_, &uno, sizeof uno);
     const socket_t s = svr_sock_.exchange(INVALID_SOCKET);
     if (s != INVALID_SOCKET) {
       ::shutdown(s, SHUT_RDWR);
       ::close(s);
     }
-    const uint64_t uno = 1;
-    if (aviso_ >= 0) (void)::write(aviso_, &uno, sizeof uno);
   }
 
   // The request of this thread's connection has arrived whole: it no longer counts against its
@@ -533,8 +533,9 @@ void Pasarela::Atender() {
 }
 
 void Pasarela::Detener() {
-  servidor_->Parar();
+  // Running statements are cancelled first: once listening ends, Atender may return at any moment.
   base_->Interrumpir();
+  servidor_->Parar();
 }
 
 std::string Pasarela::MotivoDeRechazo(const httplib::Request& req, int& estado) const {
