@@ -485,6 +485,31 @@ double Segundos(std::chrono::steady_clock::time_point desde) {
 
 } // namespace
 
+// Names given with --nombre are served in the Host header like the loopback ones; other names are not.
+TEST_F(ProgramaPasarela, NombresDadosConLaOpcionNombre) {
+  Programa p({"--escuchar", "127.0.0.1:0", "--nombre", "servidor-eolico,Eolico.example", "--permitir",
+              "192.168.0.0/16,fd00::/8"},
+             carpeta_.string());
+  const std::string linea = p.PrimeraLinea();
+  ASSERT_NE(linea.find("http://"), std::string::npos) << p.Errores();
+  const Url u = LeerUrl(linea.substr(linea.find("http://")));
+  const std::string cuerpo = "xo=query&sql=SELECT%201%20AS%20x";
+  struct Caso {
+    std::string host;
+    int estado;
+  } casos[] = {{"servidor-eolico", 200},
+               {"eolico.example:" + std::to_string(u.puerto), 200},
+               {"localhost", 200},
+               {"otro-servidor", 403},
+               {"servidor-eolico.example", 403}};
+  for (const auto& c : casos) {
+    const std::string pet = "POST " + u.ruta + " HTTP/1.0\nHost: " + c.host +
+                            "\nContent-Length: " + std::to_string(cuerpo.size()) + "\n\n" + cuerpo;
+    EXPECT_EQ(Intercambiar(u, pet).estado, c.estado) << c.host;
+  }
+  EXPECT_EQ(p.Detener(SIGTERM), 0);
+}
+
 // Each limit answers "+error" with its reason and undoes the request; the gateway goes on serving.
 TEST_F(ProgramaPasarela, LimitesDeFilasBytesYTiempoDeUnaSolicitud) {
   std::vector<std::string> args = BaseDelMotor(carpeta_);
