@@ -4,10 +4,11 @@
 //
 // Invariants:
 // - Both engines (an SQLite file, PostgreSQL) get the same schema (esquema.sql, applied whole,
-//   idempotent; a farm has at most one model row) and give the same answers: field names as the engine
-//   reports them, descriptor texts naming the column's declared type in PostgreSQL's words ("integer",
-//   "double precision", "text", "timestamp", "bigint" …), integers in decimal, reals by TextoReal,
-//   timestamps by TextoInstante, NULL as none.
+//   idempotent; a farm has at most one model row) and give the same answers: field names as the
+//   engine reports them, descriptor texts naming the column's declared type in PostgreSQL's words
+//   ("integer", "double precision", "text", "timestamp", "bigint" …), integers in decimal, reals by
+//   TextoReal, timestamps by TextoInstante, NULL as none. SQLite applies the schema on opening;
+//   PostgreSQL's is applied by its owner (CrearEsquemaPostgres).
 // - Every request is one transaction, all or nothing. A text holding several statements (a batch,
 //   separated by ";") runs them in order inside one transaction; when any of them fails the whole
 //   batch is undone and the request answers the error. Transaction control inside the text (BEGIN,
@@ -16,9 +17,8 @@
 //   sees another one's unfinished work.
 // - The answer of a batch is the result of its last statement (its rows, or none); `afectadas` is
 //   the sum of the rows changed by the statements of the batch that return no columns.
-// - now() is the same instant for the whole request (a batch included), in UTC, with microseconds, and later
-// than any
-//   instant this gateway handed out before.
+// - now() is the same instant for the whole request (a batch included), in UTC, with microseconds,
+//   and later than any instant this gateway handed out before.
 // - SiguienteNid is atomic across threads and processes: the counter row of the table (in
 //   contadores_nid) is read and raised inside one write transaction, and the new identifier is
 //   above both the counter and the table's largest nid.
@@ -31,10 +31,13 @@
 //   defensive (no ATTACH, no extensions, untrusted schema). PostgreSQL: each statement's first word
 //   must be SELECT, INSERT, UPDATE, DELETE, WITH, VALUES or TABLE, each result's command tag must be
 //   SELECT, INSERT, UPDATE or DELETE, and the login role holds only those privileges (it may be
-//   neither a superuser nor the owner of a schema table: AbrirPostgres refuses it).
+//   neither a superuser, nor the owner of a schema table, nor able to create tables: AbrirPostgres
+//   refuses it). next_nid's counters are writable by that role (next_nid needs it), not by SQLite
+//   clients.
 // - No state passes from one request to the next: SQLite refuses every statement that could leave
-//   some (PRAGMA, TEMP objects); a PostgreSQL connection is reset (DISCARD ALL and the session
-//   settings again) after every request, and closed when that fails.
+//   some (PRAGMA, TEMP objects); on PostgreSQL the session's settings are connection options, a
+//   request ends with RESET ALL and the release of session advisory locks inside its transaction
+//   (ROLLBACK and DISCARD ALL after a failure), and a connection that cannot be reset is closed.
 // - Limits (LimitesBase): a statement running longer than the time limit is cancelled; an answer
 //   beyond the row or byte limit stops being read at once; both answer "+error" and undo the
 //   request. Interrumpir cancels the running statements and refuses new ones (the gateway stops).

@@ -135,8 +135,24 @@ std::string SinFinDeLinea(std::string m) {
   return m;
 }
 
-PGconn* ConectarPg(const std::string& conninfo) {
-  PGconn* pg = PQconnectdb(conninfo.c_str());
+// Connects with a libpq connection string, adding server options (after the string's own) and the
+// UTF-8 client encoding.
+PGconn* ConectarPg(const std::string& conninfo, const std::string& opciones) {
+  char* error = nullptr;
+  PQconninfoOption* leidas = PQconninfoParse(conninfo.c_str(), &error);
+  if (leidas == nullptr) {
+    const std::string m = error != nullptr ? error : "sin memoria";
+    PQfreemem(error);
+    throw ErrorBaseDeDatos("Cadena de conexión de PostgreSQL no válida: " + SinFinDeLinea(m));
+  }
+  std::string todas;
+  for (const PQconninfoOption* o = leidas; o->keyword != nullptr; ++o)
+    if (std::string_view(o->keyword) == "options" && o->val != nullptr) todas = o->val;
+  PQconninfoFree(leidas);
+  todas += (todas.empty() ? "" : " ") + opciones;
+  const char* claves[] = {"dbname", "options", "client_encoding", nullptr};
+  const char* valores[] = {conninfo.c_str(), todas.c_str(), "UTF8", nullptr};
+  PGconn* pg = PQconnectdbParams(claves, valores, 1);
   if (pg == nullptr || PQstatus(pg) != CONNECTION_OK) {
     const std::string m = pg != nullptr ? PQerrorMessage(pg) : "sin memoria";
     PQfinish(pg);
@@ -195,6 +211,14 @@ void ComprobarRolYEsquema(PGconn* pg) {
                            "): use otro rol, sin más derechos que leer y escribir "
                            "sus filas. " +
                            arreglo);
+  // SELECT … INTO creates tables: a temporary one would hide a schema table from later requests.
+  if (Valor(pg, "SELECT has_database_privilege(current_database(), 'TEMPORARY') OR "
+                "has_schema_privilege(current_schema(), 'CREATE')") == "t")
+    throw ErrorBaseDeDatos("El rol " + rol + " puede crear tablas (TEMP en la base o CREATE en el esquema " +
+                           Valor(pg, "SELECT current_schema()").value_or("?") +
+                           "): quíteselo, también a PUBLIC (REVOKE TEMPORARY ON DATABASE …, REVOKE CREATE ON "
+                           "SCHEMA …; el dueño de la base puede hacerlo). " +
+                           arreglo);
   if (auto faltan = Valor(pg,
                           "SELECT string_agg(t, ', ') FROM unnest(string_to_array($1, ',')) AS t "
                           "WHERE to_regclass(t) IS NULL OR NOT has_table_privilege(to_regclass(t), "
@@ -251,12 +275,13 @@ public:
         }
       }
       if (PQtransactionStatus(c->pg) != PQTRANS_INTRANS) throw ErrorBaseDeDatos(MENSAJE_TRANSACCION_ABIERTA);
-      Orden(c->pg, "COMMIT");
+      // What a statement may have changed in the session goes back with the commit, in one round
+      // trip: settings (set_config) to the connection's defaults, session advisory locks released.
+      Orden(c->pg, "RESET ALL; SELECT pg_advisory_unlock_all(); COMMIT");
     } catch (...) {
       Reiniciar(c);
       throw;
     }
-    Reiniciar(c);
     if (r.nombres.empty() && hubo_afectadas) r.afectadas = afectadas;
     return r;
   }
@@ -399,16 +424,16 @@ private:
     if (c.cancelar != nullptr) PQcancel(c.cancelar, error, sizeof error);
   }
 
-  // After every request: no transaction and no session state is left for the next one (DISCARD ALL,
-  // then the gateway's settings again). A connection that cannot be reset is closed.
-  void Reiniciar(Prestamo& c) {
+  // After a failed request: no transaction and no session state is left for the next one (DISCARD
+  // ALL returns every setting to the connection's own, see OpcionesDeSesion). A connection that
+  // cannot be reset is closed.
+  static void Reiniciar(Prestamo& c) {
     try {
       if (PQstatus(c->pg) != CONNECTION_OK) throw ErrorBaseDeDatos("conexión perdida");
       while (PGresult* resto = PQgetResult(c->pg))
         PQclear(resto);
       if (PQtransactionStatus(c->pg) != PQTRANS_IDLE) Orden(c->pg, "ROLLBACK");
       Orden(c->pg, "DISCARD ALL");
-      Preparar(c->pg);
     } catch (const ErrorBaseDeDatos&) {
       c.Descartar();
     }
@@ -429,20 +454,17 @@ private:
     if (PQstatus(c->pg) != CONNECTION_OK) c.Descartar();
   }
 
-  // Session settings that make the texts of values the same as SQLite's, and the time limit.
-  void Preparar(PGconn* pg) const {
-    if (PQsetClientEncoding(pg, "UTF8") != 0) throw ErrorBaseDeDatos(PQerrorMessage(pg));
-    const std::string sql = "SET TIME ZONE 'UTC'; SET DateStyle = 'ISO, YMD'; SET extra_float_digits = 1; "
-                            "SET bytea_output = 'hex'; SET client_min_messages = 'error'; "
-                            "SET statement_timeout = " +
-                            std::to_string(static_cast<long long>(limites_.espera_sentencia_s) * 1000);
-    Orden(pg, sql.c_str());
+  // Session settings that make the texts of values the same as SQLite's, and the time limit. They are
+  // given when connecting, so they are the session's defaults: RESET ALL and DISCARD ALL return to them.
+  std::string OpcionesDeSesion() const {
+    return "-c TimeZone=UTC -c DateStyle=ISO,YMD -c extra_float_digits=1 -c bytea_output=hex "
+           "-c client_min_messages=error -c statement_timeout=" +
+           std::to_string(static_cast<long long>(limites_.espera_sentencia_s) * 1000);
   }
 
   std::unique_ptr<ConexionPg> Conectar() {
     auto c = std::make_unique<ConexionPg>();
-    c->pg = ConectarPg(conninfo_);
-    Preparar(c->pg);
+    c->pg = ConectarPg(conninfo_, OpcionesDeSesion());
     c->cancelar = PQgetCancel(c->pg);
     return c;
   }
@@ -464,10 +486,9 @@ std::string CrearEsquemaPostgres(const std::string& conninfo_dueno, const std::s
   struct Conexion {
     PGconn* pg;
     ~Conexion() { PQfinish(pg); }
-  } c{ConectarPg(conninfo_dueno)};
+  } c{ConectarPg(conninfo_dueno, "-c client_min_messages=error")};
   PGconn* pg = c.pg;
   const std::string descripcion = DescripcionPg(pg);
-  Orden(pg, "SET client_min_messages = 'error'");
   const std::string dueno = Valor(pg, "SELECT current_user").value_or("?");
   const auto super = Valor(pg, "SELECT rolsuper FROM pg_roles WHERE rolname = $1", {rol});
   if (!super)
@@ -497,6 +518,14 @@ std::string CrearEsquemaPostgres(const std::string& conninfo_dueno, const std::s
     for (const auto& t : TablasDelEsquema())
       permisos += " GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE " + Identificador(pg, t) + " TO " + r + ";";
     Orden(pg, permisos.c_str());
+    // Revoking from PUBLIC does nothing, silently, when this role does not own the database.
+    if (Valor(pg,
+              "SELECT has_database_privilege($1, current_database(), 'TEMPORARY') OR "
+              "has_schema_privilege($1, current_schema(), 'CREATE')",
+              {rol}) == "t")
+      throw ErrorBaseDeDatos("El rol " + rol +
+                             " aún puede crear tablas (TEMP en la base o CREATE en el esquema); " +
+                             "el dueño de la base debe quitárselo a PUBLIC y a " + rol + ".");
     Orden(pg, "COMMIT");
   } catch (const ErrorBaseDeDatos& e) {
     PQclear(PQexec(pg, "ROLLBACK"));

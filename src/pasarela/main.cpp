@@ -215,8 +215,11 @@ int main(int argc, char** argv) {
       sigwait(&senales, &s);
       p.Detener();
     });
-    vigia.detach();
     p.Atender();
+    // The watchdog is joined before the gateway is destroyed; should serving have ended without a
+    // signal, it is sent one.
+    pthread_kill(vigia.native_handle(), SIGTERM);
+    vigia.join();
     std::cerr << "Pasarela detenida.\n";
     return 0;
   } catch (const std::exception& e) {

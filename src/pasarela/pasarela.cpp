@@ -235,13 +235,13 @@ public:
   // at once (the library's own stop does nothing before the loop runs). Connections still being
   // read, or stalled while their answer is written, are given up.
   void Parar() {
+    const uint64_t uno = 1;
+    if (aviso_ >= 0) (void)::write(aviso_, &uno, sizeof uno);
     const socket_t s = svr_sock_.exchange(INVALID_SOCKET);
     if (s != INVALID_SOCKET) {
       ::shutdown(s, SHUT_RDWR);
       ::close(s);
     }
-    const uint64_t uno = 1;
-    if (aviso_ >= 0) (void)::write(aviso_, &uno, sizeof uno);
   }
 
   // The request of this thread's connection has arrived whole: it no longer counts against its
@@ -533,12 +533,16 @@ void Pasarela::Atender() {
 }
 
 void Pasarela::Detener() {
-  servidor_->Parar();
+  // Running statements are cancelled first: once listening ends, Atender may return at any moment.
   base_->Interrumpir();
+  servidor_->Parar();
 }
 
 std::string Pasarela::MotivoDeRechazo(const httplib::Request& req, int& estado) const {
   estado = 400;
+  if (req.has_header("Transfer-Encoding"))
+    return "La solicitud trae Transfer-Encoding; la pasarela solo acepta un cuerpo con Content-Length. No se "
+           "ejecutó nada.";
   for (const char* unica : {"Content-Length", "Host"}) {
     const size_t n = req.get_header_value_count(unica);
     if (n > 1)
@@ -551,8 +555,9 @@ std::string Pasarela::MotivoDeRechazo(const httplib::Request& req, int& estado) 
            UnaLinea(req.get_header_value("Origin")) + "). No se ejecutó nada.";
   if (req.has_header("Host")) {
     const std::string host = req.get_header_value("Host");
+    // The listening address is a name only when it is one machine's ("0.0.0.0" is every address).
     std::vector<std::string> propios = cfg_.nombres;
-    propios.push_back(cfg_.direccion);
+    if (cfg_.direccion != "0.0.0.0" && cfg_.direccion != "::") propios.push_back(cfg_.direccion);
     propios.push_back(req.local_addr);
     if (!NombrePropio(host, propios))
       return "La pasarela no atiende el nombre \"" + UnaLinea(host) +

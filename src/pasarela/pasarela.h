@@ -10,8 +10,8 @@
 //   nothing runs.
 // - Reading a request or writing an answer that stalls longer than the time-outs, or a request that
 //   takes longer than `espera_solicitud_s` to arrive whole, ends the connection; after the answer the
-//   connection is closed only once the client has closed its side (or after a short grace time), so a client
-//   never loses the end of an answer.
+//   connection is closed only once the client has closed its side (or after a short grace time), so
+//   a client never loses the end of an answer.
 // - Who may ask: a client whose address is neither loopback nor inside one of `permitidas` gets
 //   HTTP 403 before anything is read. At most `maximo_por_cliente` connections of one address may be
 //   sending their request at once; more are answered HTTP 429 at once, so slow or idle clients of
@@ -19,7 +19,8 @@
 // - What may ask: a request carrying an Origin header (a web page's request), or a Host header that
 //   is not one of the gateway's own names (NombrePropio: loopback names, the listening address, the
 //   address the client connected to, `nombres`), is refused with HTTP 403 ("+error", nothing read
-//   or run). Two Content-Length or two Host headers, equal or not, are refused with HTTP 400.
+//   or run). A request without Host (HTTP/1.0 allows it) is served. Two Content-Length or two Host
+//   headers, equal or not, and any Transfer-Encoding are refused with HTTP 400.
 // - Requests run on a pool of `hilos` threads; one line per request goes to the log: time (UTC),
 //   client address, command, milliseconds, and the number of rows or the error.
 // - Detener may be called from any thread, before or during Atender: listening ends, connections

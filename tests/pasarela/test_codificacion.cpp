@@ -208,3 +208,56 @@ TEST(CodificacionPasarela, DireccionesDeEscucha) {
     EXPECT_THROW(LeerDireccion(malo, d, p), std::invalid_argument) << malo;
   }
 }
+
+// Who may connect: loopback always, other addresses only inside a --permitir network.
+TEST(CodificacionPasarela, DireccionesPermitidasYRedes) {
+  const std::vector<Red> redes = {LeerRed("192.168.1.0/24"), LeerRed("10.1.2.3"), LeerRed("fd00::/8"),
+                                  LeerRed("172.16.0.0/12")};
+  struct Caso {
+    const char* ip;
+    bool sin_redes, con_redes;
+  } casos[] = {
+      {"127.0.0.1", true, true},        {"127.9.8.7", true, true},     {"::1", true, true},
+      {"::ffff:127.0.0.1", true, true}, {"192.168.1.77", false, true}, {"::ffff:192.168.1.77", false, true},
+      {"192.168.2.1", false, false},    {"10.1.2.3", false, true},     {"10.1.2.4", false, false},
+      {"fd12:3456::1", false, true},    {"fe80::1", false, false},     {"172.31.255.255", false, true},
+      {"172.32.0.1", false, false},     {"0.0.0.0", false, false},     {"no es una dirección", false, false},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(DireccionPermitida(c.ip, {}), c.sin_redes) << c.ip;
+    EXPECT_EQ(DireccionPermitida(c.ip, redes), c.con_redes) << c.ip;
+  }
+  for (const char* mala :
+       {"192.168.1.0/33", "fd00::/129", "192.168.1/24", "red", "10.0.0.0/", "10.0.0.0/-1", ""})
+    EXPECT_THROW(LeerRed(mala), std::invalid_argument) << mala;
+}
+
+// The names a Host header may carry: the gateway's own, with or without a port, in any case.
+TEST(CodificacionPasarela, NombresPropiosDeLaPasarela) {
+  const std::vector<std::string> propios = {"Servidor-Eolico", "192.168.1.5", "fd00::5"};
+  struct Caso {
+    const char* host;
+    bool propio;
+  } casos[] = {
+      {"localhost", true},
+      {"LOCALHOST:8642", true},
+      {"127.0.0.1", true},
+      {"127.0.0.1:80", true},
+      {"[::1]:8642", true},
+      {"::1", true},
+      {"[::1]", true},
+      {"servidor-eolico", true},
+      {"servidor-eolico:8642", true},
+      {"192.168.1.5:8642", true},
+      {"[fd00::5]:8642", true},
+      {"pagina.example", false},
+      {"localhost.example", false},
+      {"127.0.0.1.example", false},
+      {"localhost:80x", false},
+      {"[::1]x", false},
+      {"", false},
+      {"servidor-eolico.example", false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(NombrePropio(c.host, propios), c.propio) << c.host;
+}

@@ -1,6 +1,7 @@
 // The aurvend-pasarela program: its first line, its log, its options, a clean stop on SIGTERM and a
 // database that keeps its rows from one start to the next.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <arpa/inet.h>
@@ -176,6 +177,9 @@ TEST_F(ProgramaPasarela, OpcionesNoValidasTerminanConMensajeYCodigoDos) {
       {{"--db", "x.db", "--pg", "host=127.0.0.1"}, "se excluyen"},
       {{"--puerto", "8642"}, "Opción desconocida: --puerto"},
       {{"--db"}, "Falta el valor de la opción --db"},
+      {{"--permitir", "192.168.1.0/33"}, "Red no válida: \"192.168.1.0/33\""},
+      {{"--maximo-filas", "0"}, "Valor no válido para --maximo-filas"},
+      {{"--crear-esquema", "aurvend_pasarela"}, "--crear-esquema prepara una base PostgreSQL"},
   };
   for (const auto& c : casos) {
     Programa p(c.args, carpeta_.string());
@@ -413,4 +417,250 @@ TEST_F(ProgramaPasarela, UnaSolicitudQueLlegaGotaAGotaSeCortaAlAgotarSuTiempo) {
   EXPECT_TRUE(cortada);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
   EXPECT_EQ(recibido.find("+inicio_query"), std::string::npos) << recibido;
+}
+
+namespace {
+
+// The database of the engine under test for a program of the test's own: an SQLite file in `carpeta`,
+// or the PostgreSQL database of tools/con-pasarela.sh as the gateway's role.
+std::vector<std::string> BaseDelMotor(const fs::path& carpeta) {
+  const char* conexion = std::getenv("AURVEND_PASARELA_CONEXION");
+  if (Motor() == "postgresql" && conexion != nullptr) return {"--pg", conexion};
+  return {"--db", (carpeta / "propia.db").string()};
+}
+
+// 1 024 turbines of farm 9700, each with a 100-character zone text (once per database).
+void CargarMolinos(const std::string& url) {
+  if (Consultar(url, "SELECT count(*) AS n FROM molinos WHERE nidcentral = 9700") ==
+      "+inicio_query\n+ok\n1\n1\nbigint\nn\n1024\n+fin_query\n")
+    return;
+  std::string lote = "INSERT INTO molinos (nid, nidcentral, zona_utm) VALUES (970001, 9700, '" +
+                     std::string(100, 'z') + "')";
+  for (int i = 0; i < 10; ++i)
+    lote +=
+        "; INSERT INTO molinos (nid, nidcentral, zona_utm) SELECT nid + (SELECT count(*) FROM molinos WHERE "
+        "nidcentral = 9700), 9700, zona_utm FROM molinos WHERE nidcentral = 9700";
+  ASSERT_EQ(Consultar(url, lote, "exec"), "+inicio_exec\n+ok\n0\n0\n+fin_exec\n");
+}
+
+// Counts 1 024³ combinations: far longer than any limit of these tests.
+const char* const SENTENCIA_LARGA =
+    "SELECT count(*) AS n FROM molinos a, molinos b, molinos c WHERE a.nidcentral = "
+    "9700 AND b.nidcentral = 9700 AND c.nidcentral = 9700";
+
+std::string Error(const std::string& comando, const std::string& mensaje) {
+  return "+inicio_" + comando + "\n+error\n" + mensaje + "\n+fin_" + comando + "\n";
+}
+
+// Sockets closed on every exit path.
+struct Sockets {
+  std::vector<int> v;
+  ~Sockets() {
+    for (int s : v)
+      ::close(s);
+  }
+};
+
+// A connection from a given loopback address.
+int ConectarDesde(const Url& u, const char* origen) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in o{};
+  o.sin_family = AF_INET;
+  inet_pton(AF_INET, origen, &o.sin_addr);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(u.puerto));
+  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  if (::bind(s, reinterpret_cast<sockaddr*>(&o), sizeof o) != 0 ||
+      ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
+
+double Segundos(std::chrono::steady_clock::time_point desde) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
+}
+
+} // namespace
+
+// Names given with --nombre are served in the Host header like the loopback ones; other names are not.
+TEST_F(ProgramaPasarela, NombresDadosConLaOpcionNombre) {
+  Programa p({"--escuchar", "127.0.0.1:0", "--nombre", "servidor-eolico,Eolico.example", "--permitir",
+              "192.168.0.0/16,fd00::/8"},
+             carpeta_.string());
+  const std::string linea = p.PrimeraLinea();
+  ASSERT_NE(linea.find("http://"), std::string::npos) << p.Errores();
+  const Url u = LeerUrl(linea.substr(linea.find("http://")));
+  const std::string cuerpo = "xo=query&sql=SELECT%201%20AS%20x";
+  struct Caso {
+    std::string host;
+    int estado;
+  } casos[] = {{"servidor-eolico", 200},
+               {"eolico.example:" + std::to_string(u.puerto), 200},
+               {"localhost", 200},
+               {"otro-servidor", 403},
+               {"servidor-eolico.example", 403}};
+  for (const auto& c : casos) {
+    const std::string pet = "POST " + u.ruta + " HTTP/1.0\nHost: " + c.host +
+                            "\nContent-Length: " + std::to_string(cuerpo.size()) + "\n\n" + cuerpo;
+    EXPECT_EQ(Intercambiar(u, pet).estado, c.estado) << c.host;
+  }
+  EXPECT_EQ(p.Detener(SIGTERM), 0);
+}
+
+// Each limit answers "+error" with its reason and undoes the request; the gateway goes on serving.
+TEST_F(ProgramaPasarela, LimitesDeFilasBytesYTiempoDeUnaSolicitud) {
+  std::vector<std::string> args = BaseDelMotor(carpeta_);
+  for (const char* a : {"--escuchar", "127.0.0.1:0", "--maximo-filas", "100", "--maximo-bytes", "5000",
+                        "--espera-sentencia", "1"})
+    args.push_back(a);
+  Programa p(args, carpeta_.string());
+  const std::string linea = p.PrimeraLinea();
+  ASSERT_NE(linea.find("http://"), std::string::npos) << p.Errores();
+  const std::string url = linea.substr(linea.find("http://"));
+  CargarMolinos(url);
+  const std::string filas = "La respuesta supera el máximo de 100 filas de la pasarela; no se envió ni se "
+                            "cambió nada (acote la consulta con WHERE o LIMIT).";
+  struct Caso {
+    std::string sql;
+    std::string respuesta;
+  } casos[] = {
+      {"SELECT nid FROM molinos WHERE nidcentral = 9700", Error("query", filas)},
+      {"INSERT INTO molinos (nid, nidcentral) VALUES (979999, 9701); SELECT nid FROM molinos WHERE "
+       "nidcentral = "
+       "9700",
+       Error("query", filas)},
+      {"SELECT nid, zona_utm FROM molinos WHERE nidcentral = 9700 LIMIT 90",
+       Error("query",
+             "La respuesta supera el máximo de 5000 bytes de la pasarela; no se envió ni se cambió nada "
+             "(acote la consulta con WHERE o LIMIT).")},
+      {"SELECT count(*) AS n FROM molinos WHERE nidcentral = 9701",
+       "+inicio_query\n+ok\n1\n1\nbigint\nn\n0\n+fin_query\n"},
+      {SENTENCIA_LARGA, Error("query", pasarela::MensajeTiempoAgotado(1))},
+  };
+  for (const auto& c : casos) {
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(Consultar(url, c.sql), c.respuesta) << c.sql;
+    EXPECT_LT(Segundos(inicio), 4.0) << c.sql;
+  }
+  const auto l = Consultar(url, "SELECT nid, zona_utm FROM molinos WHERE nidcentral = 9700 LIMIT 10");
+  EXPECT_EQ(l.substr(0, 22), "+inicio_query\n+ok\n10\n2") << l;
+  EXPECT_EQ(p.Detener(SIGTERM), 0);
+}
+
+// SIGTERM stops the gateway within a few seconds although a statement runs and clients stall.
+TEST_F(ProgramaPasarela, SigtermDetieneSentenciasEnCursoYClientesLentos) {
+  std::vector<std::string> args = BaseDelMotor(carpeta_);
+  args.push_back("--escuchar");
+  args.push_back("127.0.0.1:0");
+  Programa p(args, carpeta_.string());
+  const std::string linea = p.PrimeraLinea();
+  ASSERT_NE(linea.find("http://"), std::string::npos) << p.Errores();
+  const std::string url = linea.substr(linea.find("http://"));
+  CargarMolinos(url);
+  const Url u = LeerUrl(url);
+  Sockets lentos;
+  for (int i = 0; i < 2; ++i) {
+    const int s = ConectarDesde(u, "127.0.0.1");
+    ASSERT_GE(s, 0);
+    lentos.v.push_back(s);
+    const std::string medio = "POST " + u.ruta + " HTTP/1.0\nHost: localhost\n";
+    ::send(s, medio.data(), medio.size(), MSG_NOSIGNAL);
+  }
+  std::string respuesta;
+  std::thread larga([&] { respuesta = Consultar(url, SENTENCIA_LARGA); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const auto inicio = std::chrono::steady_clock::now();
+  const int codigo = p.Detener(SIGTERM);
+  const double tardanza = Segundos(inicio);
+  larga.join();
+  EXPECT_EQ(codigo, 0);
+  EXPECT_LT(tardanza, 5.0);
+  // The running request was cancelled: an error, or a connection closed without an answer.
+  EXPECT_TRUE(respuesta.empty() || respuesta == Error("query", pasarela::MENSAJE_DETENIENDO)) << respuesta;
+}
+
+// Clients of one address that send their request a byte at a time hold at most eight threads; the
+// ninth and later are refused at once, and other clients are served without delay.
+TEST_F(ProgramaPasarela, ClientesLentosDeUnaDireccionNoRetrasanALosDemas) {
+  pasarela::ConfiguracionPasarela cfg;
+  cfg.puerto = 0;
+  PasarelaPropia g(carpeta_, cfg);
+  Sockets lentos;
+  const std::string pet = PeticionCliente(g.url, "xo=query&sql=SELECT%201");
+  for (int i = 0; i < 10; ++i) {
+    const int s = ConectarDesde(g.url, "127.0.0.2");
+    ASSERT_GE(s, 0);
+    lentos.v.push_back(s);
+    ::send(s, pet.data(), 1, MSG_NOSIGNAL);
+  }
+  const std::string consulta = "xo=query&sql=" + Codificar("SELECT count(*) AS n FROM molinos");
+  for (size_t byte = 1; byte < 4; ++byte) {
+    const auto inicio = std::chrono::steady_clock::now();
+    const Respuesta r = Intercambiar(g.url, PeticionCliente(g.url, consulta));
+    EXPECT_LT(Segundos(inicio), 1.0);
+    EXPECT_EQ(r.cuerpo, "+inicio_query\n+ok\n1\n1\nbigint\nn\n0\n+fin_query\n");
+    for (int s : lentos.v)
+      ::send(s, &pet[byte], 1, MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
+  int rechazados = 0;
+  for (int s : lentos.v) {
+    char buf[512];
+    const ssize_t n = ::recv(s, buf, sizeof buf - 1, MSG_DONTWAIT);
+    if (n > 0 && std::string(buf, static_cast<size_t>(n)).rfind("HTTP/1.0 429", 0) == 0) ++rechazados;
+  }
+  EXPECT_EQ(rechazados, 2);
+}
+
+// On PostgreSQL the gateway logs in only as a role that owns nothing; the owner prepares the schema.
+TEST_F(ProgramaPasarela, PostgresSoloConUnRolSinPropiedades) {
+  const char* e = std::getenv("AURVEND_PASARELA_CONEXION");
+  if (Motor() != "postgresql" || e == nullptr) GTEST_SKIP() << "solo con tools/con-pasarela.sh --pg";
+  const std::string conexion = e;
+  const size_t u = conexion.find("user=aurvend_pasarela");
+  ASSERT_NE(u, std::string::npos) << conexion;
+  auto como = [&](const std::string& rol) { return conexion.substr(0, u) + "user=" + rol; };
+  struct Caso {
+    std::vector<std::string> args;
+    int codigo;
+    const char* mensaje;
+  } casos[] = {
+      {{"--pg", como("aurvend")}, 1, "no se conecta como superusuario (rol aurvend)"},
+      {{"--pg", como("aurvend_dueno")},
+       1,
+       "no se conecta como dueña de las tablas del esquema (el rol aurvend_dueno"},
+      {{"--pg", como("aurvend_dueno"), "--crear-esquema", "aurvend"}, 1, "El rol aurvend es superusuario"},
+      {{"--pg", como("aurvend_dueno"), "--crear-esquema", "nadie"}, 1, "El rol nadie no existe"},
+      {{"--pg", como("aurvend_dueno"), "--crear-esquema", "aurvend_dueno"}, 1, "debe ser distinto del dueño"},
+      {{"--pg", como("aurvend_dueno"), "--crear-esquema", "aurvend_pasarela"}, 0, ""},
+  };
+  for (const auto& c : casos) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--escuchar");
+    args.push_back("127.0.0.1:0");
+    Programa p(args, carpeta_.string());
+    EXPECT_EQ(p.Esperar(), c.codigo) << c.args[1];
+    EXPECT_NE(p.Errores().find(c.mensaje), std::string::npos) << p.Errores();
+  }
+  // A role that may create temporary tables could hide a schema table from later requests.
+  auto como_superusuario = [&](const std::string& sql) {
+    PGconn* pg = PQconnectdb(como("aurvend").c_str());
+    PGresult* r = PQexec(pg, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    PQfinish(pg);
+    return ok;
+  };
+  ASSERT_TRUE(como_superusuario("GRANT TEMPORARY ON DATABASE aurvend TO aurvend_pasarela"));
+  for (const auto& args :
+       {std::vector<std::string>{"--pg", conexion, "--escuchar", "127.0.0.1:0"},
+        std::vector<std::string>{"--pg", como("aurvend_dueno"), "--crear-esquema", "aurvend_pasarela"}}) {
+    Programa p(args, carpeta_.string());
+    EXPECT_EQ(p.Esperar(), 1) << args[2];
+    EXPECT_NE(p.Errores().find("puede crear tablas (TEMP en la base"), std::string::npos) << p.Errores();
+  }
+  EXPECT_TRUE(como_superusuario("REVOKE TEMPORARY ON DATABASE aurvend FROM aurvend_pasarela"));
 }

@@ -392,6 +392,8 @@ TEST(ProtocoloPasarela, SoloSentenciasDeDatosSobreLasTablasDelEsquema) {
       {"SELECT pg_read_file('/etc/passwd')", "", ""},
       {"DO $$ BEGIN EXECUTE 'DROP TABLE molinos'; END $$", "", solo_dml},
       {"INSERT INTO molinos (nid) VALUES (920001); DROP TABLE molinos", solo_dml, solo_dml},
+      {"SELECT 1 AS a INTO TEMP centrales", "", ""},
+      {"SELECT nid INTO otra FROM molinos", "", ""},
   };
   for (const auto& c : casos) {
     const std::string r = Exec(c.sql);
@@ -420,6 +422,8 @@ TEST(ProtocoloPasarela, NadaPasaDeUnaSolicitudALaSiguiente) {
     // A setting changed from inside a statement lasts only until the end of the request.
     EXPECT_EQ(Lineas(Query("SELECT set_config('TimeZone', 'America/Santiago', false) AS z")).at(1), "+ok");
     EXPECT_EQ(Lineas(Query("SELECT set_config('search_path', 'pg_catalog', false) AS z")).at(1), "+ok");
+    // A session lock taken by one request is not held for the next.
+    EXPECT_EQ(Lineas(Query("SELECT pg_advisory_lock(42) AS z")).at(1), "+ok");
   }
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Exec("INSERT INTO curvas_aerogen (nid) VALUES (" + std::to_string(9601 + i) + ")"), EXEC_OK);
@@ -427,6 +431,9 @@ TEST(ProtocoloPasarela, NadaPasaDeUnaSolicitudALaSiguiente) {
     if (Motor() == "postgresql")
       EXPECT_EQ(Query("SELECT current_setting('TimeZone') AS z"),
                 "+inicio_query\n+ok\n1\n1\ntext\nz\nUTC\n+fin_query\n");
+    if (Motor() == "postgresql")
+      EXPECT_EQ(Query("SELECT count(*) AS n FROM pg_locks WHERE locktype = 'advisory'"),
+                "+inicio_query\n+ok\n1\n1\nbigint\nn\n0\n+fin_query\n");
   }
 }
 
@@ -459,6 +466,7 @@ TEST(ProtocoloPasarela, CabecerasQueElClienteNoEnviaSeRechazan) {
       {"Host: localhost\n" + largo + largo, 400},
       {"Host: localhost\n" + largo + "Content-Length: 5\n", 400},
       {"Host: localhost\nHost: 127.0.0.1\n" + largo, 400},
+      {"Host: localhost\nTransfer-Encoding: chunked\n" + largo, 400},
   };
   for (const auto& c : casos) {
     const Respuesta r = Intercambiar(u, ConCabeceras(u, c.cabeceras, cuerpo));
