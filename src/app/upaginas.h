@@ -5,6 +5,9 @@
 // and sizes, on a page widget that already exists; it connects nothing (the window wires the
 // handlers and the twins across pages).
 //
+// A new page: a struct of its controls and a builder here, a member of the window, and one line in
+// the window's CrearControles (its handlers in ConectarBotones).
+//
 // Ownership: the page widget owns its controls (toolkit parent); the structs only name them. Every
 // pointer is set by the builder and lives as long as the page.
 // Units: sizes in pixels.
