@@ -36,6 +36,62 @@ int Uso() {
   return 2;
 }
 
+// Reads the options of a capture; false (its reason, if any, on the error output) when they are not
+// valid.
+bool LeerOpcionesCaptura(int argc, char** argv, TOpcionesCaptura& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto valor = [&]() -> std::string {
+      if (i + 1 >= argc) throw Exception("Falta el valor de la opción " + a);
+      return argv[++i];
+    };
+    try {
+      if (a == "--captura")
+        o.archivo = valor();
+      else if (a == "--pmc")
+        o.pmc = valor();
+      else if (a == "--clp")
+        o.clp = valor();
+      else if (a == "--pagina")
+        o.pagina = StrToInt(valor());
+      else
+        return false;
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return false;
+    }
+  }
+  return !o.archivo.empty() && (o.pmc.empty() || o.clp.empty()) && o.pagina >= 2 && o.pagina <= 5;
+}
+
+// Renders the window (with the model of the options loaded and simulated) to the PNG file.
+int Capturar(const TOpcionesCaptura& o) {
+  auto dialogos = std::make_unique<TDialogosCaptura>();
+  TDialogosCaptura* d = dialogos.get();
+  TFormAurvend ventana(std::move(dialogos));
+  TDataModule1 DataModule1;
+  ventana.show();
+  QCoreApplication::processEvents();
+  if (!o.pmc.empty() || !o.clp.empty()) {
+    ventana.Ejecutar([&] {
+      if (!o.pmc.empty())
+        ventana.CargarModeloCalibrado(o.pmc);
+      else
+        ventana.CargarCalibrador(o.clp);
+      ventana.btCalcularClick();
+    });
+    if (d->fallo) return 1;
+  }
+  try {
+    GuardarImagen(ventana.Captura(o.pagina), o.archivo, "png");
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  std::cout << "Captura guardada en: " << o.archivo << "\n";
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,52 +118,6 @@ int main(int argc, char** argv) {
   }
 
   TOpcionesCaptura o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto valor = [&]() -> std::string {
-      if (i + 1 >= argc) throw Exception("Falta el valor de la opción " + a);
-      return argv[++i];
-    };
-    try {
-      if (a == "--captura")
-        o.archivo = valor();
-      else if (a == "--pmc")
-        o.pmc = valor();
-      else if (a == "--clp")
-        o.clp = valor();
-      else if (a == "--pagina")
-        o.pagina = StrToInt(valor());
-      else
-        return Uso();
-    } catch (const std::exception& e) {
-      std::cerr << e.what() << "\n";
-      return Uso();
-    }
-  }
-  if (o.archivo.empty() || (!o.pmc.empty() && !o.clp.empty()) || o.pagina < 2 || o.pagina > 5) return Uso();
-
-  auto dialogos = std::make_unique<TDialogosCaptura>();
-  TDialogosCaptura* d = dialogos.get();
-  TFormAurvend ventana(std::move(dialogos));
-  TDataModule1 DataModule1;
-  ventana.show();
-  QCoreApplication::processEvents();
-  if (!o.pmc.empty() || !o.clp.empty()) {
-    ventana.Ejecutar([&] {
-      if (!o.pmc.empty())
-        ventana.CargarModeloCalibrado(o.pmc);
-      else
-        ventana.CargarCalibrador(o.clp);
-      ventana.btCalcularClick();
-    });
-    if (d->fallo) return 1;
-  }
-  try {
-    GuardarImagen(ventana.Captura(o.pagina), o.archivo, "png");
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  }
-  std::cout << "Captura guardada en: " << o.archivo << "\n";
-  return 0;
+  if (!LeerOpcionesCaptura(argc, argv, o)) return Uso();
+  return Capturar(o);
 }

@@ -2,11 +2,13 @@
 // The main window: the pages of inputs and outputs, the farm maps, the statistics charts and every
 // action of the program as a thin handler over the workflows.
 //
-// Ownership: the window holds at most one theoretical model (ParqueMT), one calibrator
-// (CalibradorActual) and one combined model (ModeloMC). A combined model may be held as both
-// ModeloMC and CalibradorActual, and ParqueMT is usually the calibrator's own model; each object is
-// released once, when no name refers to it any more (the holders are shared), and a calibrator built
-// on a farm keeps that farm alive.
+// The controls live on four pages, each built by its own builder (app/upaginas.h) and reached by
+// the window through its page: Usuario (TabSheet5), Teorico (TabSheet2), BaseDatos (TabSheet3) and
+// Curvas (TabSheet4). Twin edit boxes across pages are wired by the window.
+//
+// Ownership: the models the window holds (ParqueMT, CalibradorActual, ModeloMC) and the selected
+// turbine are kept by one TModelosRetenidos, which releases each object once, when nothing held
+// refers to it any more.
 //
 // Every handler runs through one guard (Ejecutar): a failure ends the handler where it arose and
 // its message is shown in an error box; the window stays usable. While one action runs no other can
@@ -20,14 +22,12 @@
 #include "app/ucontroles.h"
 #include "app/udialogos.h"
 #include "app/ulogoZorvek.h"
+#include "app/umodelosretenidos.h"
+#include "app/upaginas.h"
 #include "calibration/uestimador_censurado.h"
 
-class QCheckBox;
-class QGroupBox;
 class QPushButton;
-class QSplitter;
 class QTabWidget;
-class QTableWidget;
 class TCalibradorParque;
 class TDBveskCon;
 class TParque_ModeloCombinado;
@@ -44,10 +44,10 @@ public:
   ~TFormAurvend() override;
 
   // --- Held models (see Ownership) ---
-  TParque_ModeloTeorico* ParqueMT = nullptr;
-  TCalibradorParque* CalibradorActual() const { return calibrador_.get(); }
-  TParque_ModeloCombinado* ModeloMC() const { return mc_.get(); }
-  TMolino* MolinoSeleccionado = nullptr;
+  TParque_ModeloTeorico* ParqueMT() const { return modelos_.ParqueMT(); }
+  TCalibradorParque* CalibradorActual() const { return modelos_.CalibradorActual(); }
+  TParque_ModeloCombinado* ModeloMC() const { return modelos_.ModeloMC(); }
+  TMolino* MolinoSeleccionado() const { return modelos_.MolinoSeleccionado(); }
   int PorcentajeAjusteInf = 0, PorcentajeAjusteSup = 0;
   std::string ArchivoCalibradorActual, ArchivoSeriesActual;
   int nidCentral = 0;
@@ -55,71 +55,17 @@ public:
   TDBveskCon* dbCon = nullptr;
 
   // --- Pages and controls ---
-  QTabWidget* PageControl1;
-  QWidget *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5;
+  QTabWidget* PageControl1 = nullptr;
+  TControlesPaginaUsuario Usuario;     // TabSheet5
+  TControlesPaginaTeorico Teorico;     // TabSheet2
+  TControlesPaginaBaseDatos BaseDatos; // TabSheet3
+  TControlesPaginaCurvas Curvas;       // TabSheet4
   TImageList barracolores_imglst{28, 28, {}};
   // The file dialogs (shown through TDialogos under these names).
   TFiltroDialogo odCalibrador{"*.clp", "", ""};
   TFiltroDialogo sdCalibrador{"*.clp", "clp", ""};
   TFiltroDialogo OpenDialog1{"", "", ""};
   TFiltroDialogo odProcesarSeries{"*.sas", "", ""};
-
-  // TabSheet5
-  TPaintBox* pb_Parque_simple;
-  QGroupBox* GroupBox2;
-  TLabeledEdit *eDir1, *eVAnemoEntrada1, *eAlfaTerreno1, *eGamma_Atmosfera1, *efpv3pe1,
-      *eFactorPerdidasParque1, *eLimiteDePotencia1, *eEthaMeteo2;
-  QPushButton *btCargarMC1, *btCalcular1;
-  QLabel *Label3, *Label4, *Label5, *Label6;
-  TLabeledEdit *eVAnemoResultante1, *ePE_MW_ModeloTeorico1, *ePE_MW_Representantes1, *eME_Peso1;
-  TFechaEdit *FechaDesde1, *FechaHasta1;
-  QPushButton *btProcesarSeriesConMC1, *btProcesarRestricciones1;
-  QCheckBox* cbSoloTeorico;
-  QCheckBox* cbEstimadorCensurado;
-  TLabeledEdit* eHoras_Buffer;
-
-  // TabSheet2
-  TPaintBox* pb_Parque_original;
-  QSplitter* Splitter1;
-  QGroupBox* GroupBox1;
-  TLabeledEdit *eDir, *eVAnemoEntrada, *eAlfaTerreno, *eGamma_Atmosfera, *efpv3pe, *eFactorPerdidasParque,
-      *eLimiteDePotencia;
-  QPushButton *btCargarCalibrador, *btGuardarCalibrador, *btUpdateMTinDB, *btCalcular, *btProcesarSeries;
-  TLabeledEdit *eVAnemoResultante, *VientoLibre, *ePE_MW_ModeloTeorico, *ePE_MW_Representantes, *eME_Peso,
-      *eErr2Calibrar;
-  QPushButton *btCalibrarParque, *CalcularReduccion, *Calcularviento;
-  TLabeledEdit *vientoparapot, *VientoDeLaPotMW;
-  QPushButton* CalibrarSimpleEthaMeteo;
-  QWidget* Panel1;
-  TLabeledEdit* eEthaMolino;
-  QPushButton* btCambiar_ro;
-  QCheckBox* cbCambiarTodosLosRo;
-  QLineEdit* eMolino;
-  TLabeledEdit* eEthaMeteo;
-  QLineEdit* eCoordenadasXY;
-
-  // TabSheet3
-  TLabeledEdit* eNidCentral;
-  QPushButton *btBajarParque, *btCalcularMC, *btCargarMC, *btLevantarCurvaAeroADB,
-      *btLoadFromArchi_ModeloMTySeries;
-  QLabel* LabelRangoAjuste;
-  QLineEdit *PorcentajeAjusteCurvaSinf, *PorcentajeAjusteCurvaSsup;
-  QPushButton* btProcesarSeriesConMC;
-  TFechaEdit *FechaDesde, *FechaHasta;
-  QPushButton* btProcesarRestricciones;
-  TLabeledEdit *NIDcentralesAunir, *NIDcentralAnemo;
-  QPushButton* CrearSupercentral;
-  QLabel* Label7;
-  QPushButton* BorrarSupercentral;
-  QLabel* Label8;
-  TLabeledEdit* NIDsupercentralBorrar;
-  TPaintBox *PaintBox2, *PaintBox3;
-  QTableWidget* StringGrid1;
-
-  // TabSheet4
-  TPaintBox* PaintBox1;
-  QPushButton* Button1;
-  TLabeledEdit* eEthaMeteo1;
 
   // --- Handlers ---
   void btCalcularClick();
@@ -191,17 +137,17 @@ protected:
 
 private:
   void CrearControles();
+  void CrearBarraDeColores();
   void ConectarHandlers();
+  void ConectarGemelos();
+  void ConectarBotones();
+  void ConectarMapasYPaginas();
   void FormCreate();
   void FormClose();
   template <class F> void Conectar(QPushButton* b, F f);
-  // Gives up ParqueMT and forgets the selected turbine.
-  void SoltarParqueMT();
   // Asks for the 10-minute series file of farm `nid` (its folder and default file offered); on cancel
   // says so and returns false, else the choice becomes ArchivoSeriesActual.
   bool ElegirSeriesDeCentral(int nid);
-  void PonerParqueMT(std::shared_ptr<TParque_ModeloTeorico> p);
-  void PonerCalibrador(std::shared_ptr<TCalibradorParque> c, std::shared_ptr<TParque_ModeloTeorico> base);
   // The precondition message when no calibrator is held.
   bool HayCalibrador();
   // ParqueMT is held and its map viewport has been fitted to a box.
@@ -210,10 +156,7 @@ private:
 
   std::unique_ptr<TDialogos> dialogos_;
   std::unique_ptr<TOperacionesBD> bd_;
-  std::shared_ptr<TParque_ModeloTeorico> parque_;         // ParqueMT when the window owns it
-  std::shared_ptr<TParque_ModeloTeorico> baseCalibrador_; // the farm a built calibrator reads
-  std::shared_ptr<TCalibradorParque> calibrador_;
-  std::shared_ptr<TParque_ModeloCombinado> mc_;
+  TModelosRetenidos modelos_;
   std::unique_ptr<TProgresoVentana> progreso_;
   long long progresosUltimaAccion_ = 0;
   bool ocupado_ = false;

@@ -66,9 +66,9 @@ std::unique_ptr<TOperacionesBD> FactorFijoBD(double f) {
 TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
   PrepararArchivos();
   TVentana v = CrearVentana(FactorFijoBD(1.1));
-  v->eNidCentral->setText(QString::number(kNid));
+  v->BaseDatos.eNidCentral->setText(QString::number(kNid));
   testing::internal::CaptureStdout();
-  v->btLoadFromArchi_ModeloMTySeries->click();
+  v->BaseDatos.btLoadFromArchi_ModeloMTySeries->click();
   const std::string consolaVentana = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   // The console lines are those of the workflow run on its own.
@@ -85,20 +85,21 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
   EXPECT_EQ(v->PorcentajeAjusteInf, 5);
   EXPECT_EQ(v->PorcentajeAjusteSup, 95);
   ASSERT_NE(v->CalibradorActual(), nullptr);
-  EXPECT_EQ(v->ParqueMT, v->CalibradorActual()->ModeloTeorico);
+  EXPECT_EQ(v->ParqueMT(), v->CalibradorActual()->ModeloTeorico);
   EXPECT_EQ(v->windowTitle(), "Calibrador cargado, Parque: Parque rapido");
   EXPECT_TRUE(std::filesystem::exists(ArchiCalibrador(kNid)));
 
   // The statistics view: the table of the model's statistics and both charts.
   const TTablaEstadisticasME t = TablaEstadisticasME(v->CalibradorActual()->ModeloEmpirico->Estadisticas());
-  EXPECT_EQ(v->StringGrid1->item(0, 1)->text(), "Mínimo");
-  EXPECT_EQ(v->StringGrid1->item(0, 2)->text(), "Máximo");
-  EXPECT_EQ(v->StringGrid1->item(7, 0)->text(), "CGM [MW]");
+  EXPECT_EQ(v->BaseDatos.StringGrid1->item(0, 1)->text(), "Mínimo");
+  EXPECT_EQ(v->BaseDatos.StringGrid1->item(0, 2)->text(), "Máximo");
+  EXPECT_EQ(v->BaseDatos.StringGrid1->item(7, 0)->text(), "CGM [MW]");
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 8; ++r)
-      EXPECT_EQ(v->StringGrid1->item(r, c)->text().toStdString(), t[size_t(c)][size_t(r)]) << c << "," << r;
-  EXPECT_GT(NoBlancos(v->PaintBox2->Imagen()), 1000);
-  EXPECT_GT(NoBlancos(v->PaintBox3->Imagen()), 1000);
+      EXPECT_EQ(v->BaseDatos.StringGrid1->item(r, c)->text().toStdString(), t[size_t(c)][size_t(r)])
+          << c << "," << r;
+  EXPECT_GT(NoBlancos(v->BaseDatos.PaintBox2->Imagen()), 1000);
+  EXPECT_GT(NoBlancos(v->BaseDatos.PaintBox3->Imagen()), 1000);
 
   // The same calibrator as the workflow builds from the same files.
   auto ref = TCalibradorParque::CreateLoadFromFile(ArchiCalibrador(kNid));
@@ -106,18 +107,18 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
 
   // "Calcular MC" writes the farm's .pmc; the calibrator stays.
   TCalibradorParque* antes = v->CalibradorActual();
-  v->btCalcularMC->click();
+  v->BaseDatos.btCalcularMC->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   ASSERT_NE(v->ModeloMC(), nullptr);
   EXPECT_EQ(v->CalibradorActual(), antes);
   EXPECT_TRUE(std::filesystem::exists(ArchiModeloMC(kNid)));
 
   // "Calcular solo las R.O." over the first days, the factor from the database.
-  v->FechaDesde1->setDate(QDate(2016, 1, 1));
-  v->FechaHasta1->setDate(QDate(2016, 1, 5));
+  v->Usuario.FechaDesde1->setDate(QDate(2016, 1, 1));
+  v->Usuario.FechaHasta1->setDate(QDate(2016, 1, 5));
   const std::string sas = ArchiCentral(kNid, SUFIJO_SERIES10MIN);
   v.dialogos->archivos.push_back(sas);
-  v->btProcesarRestricciones1->click();
+  v->Usuario.btProcesarRestricciones1->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   EXPECT_GT(v->ProgresosUltimaAccion(), 0);
   EXPECT_EQ(v.dialogos->dialogosAbiertos.back(), "odProcesarSeries");
@@ -137,7 +138,7 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
 
   // "Calcular con todos los datos" needs the loaded combined model.
   v.dialogos->archivos.push_back(sas);
-  v->btProcesarSeriesConMC1->click();
+  v->Usuario.btProcesarSeriesConMC1->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   TDAofRecsEnergiaPorFecha energias;
   auto mc = TParque_ModeloCombinado::CreateLoadFromFile(ArchiModeloMC(kNid));
@@ -149,10 +150,10 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
 
   // With "Estimador censurado" checked the same button runs the censored estimator, asked for
   // explicitly: the same rows as the workflow's, or the same refusal when the history is too short.
-  EXPECT_FALSE(v->cbEstimadorCensurado->isChecked());
-  v->cbEstimadorCensurado->setChecked(true);
+  EXPECT_FALSE(v->Usuario.cbEstimadorCensurado->isChecked());
+  v->Usuario.cbEstimadorCensurado->setChecked(true);
   v.dialogos->archivos.push_back(sas);
-  v->btProcesarSeriesConMC1->click();
+  v->Usuario.btProcesarSeriesConMC1->click();
   try {
     TDAofRecsEnergiaPorFecha energiasC;
     const TResultadoVentana c = CalcularConTodosLosDatos(
@@ -165,11 +166,11 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
     EXPECT_EQ(v.dialogos->errores[0], e.what());
     v.dialogos->errores.clear();
   }
-  v->cbEstimadorCensurado->setChecked(false);
+  v->Usuario.cbEstimadorCensurado->setChecked(false);
 
   // A cancelled series dialog ends the workflow without a file.
   v.dialogos->archivos.push_back(std::nullopt);
-  v->btProcesarRestricciones1->click();
+  v->Usuario.btProcesarRestricciones1->click();
   EXPECT_TRUE(v.dialogos->errores.empty());
   EXPECT_EQ(v.dialogos->informes.back(), MENSAJE_SIN_SERIES);
 }
@@ -177,10 +178,10 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
 TEST(VentanaFlujosArchivos, GuardarCalibradorLeeLasCajasYEscribeElArchivoElegido) {
   TVentana v = CrearVentana();
   v->CargarCalibrador(fixture::ClpRapido("ventana_guardar.clp", 1, {}, 75));
-  v->eAlfaTerreno1->setText("0.25");
+  v->Usuario.eAlfaTerreno1->setText("0.25");
   const std::string destino = ArchivoEnCarpeta(CarpetaBasura(), "ventana_guardado.clp");
   v.dialogos->archivos.push_back(destino);
-  v->btGuardarCalibrador->click();
+  v->Teorico.btGuardarCalibrador->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   EXPECT_EQ(v.dialogos->dialogosAbiertos.back(), "sdCalibrador");
   EXPECT_EQ(v.dialogos->filtros.back().extension, "clp");

@@ -49,33 +49,33 @@ TEST(VentanaBD, BajarSimularYCalcularVientoSobreLaPotenciaAutorizada) {
   CrearCentral(31, 4);
   TVentana v = CrearVentana(std::make_unique<TOperacionesBD>(OperacionesBD()));
   ASSERT_NE(v->dbCon, nullptr);
-  v->eNidCentral->setText("31");
+  v->BaseDatos.eNidCentral->setText("31");
   testing::internal::CaptureStdout();
-  v->btBajarParque->click();
+  v->BaseDatos.btBajarParque->click();
   const std::string consola = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
-  ASSERT_NE(v->ParqueMT, nullptr);
-  EXPECT_EQ(v->ParqueMT->nid_central, 31);
+  ASSERT_NE(v->ParqueMT(), nullptr);
+  EXPECT_EQ(v->ParqueMT()->nid_central, 31);
   EXPECT_EQ(consola, "... espere por favor ... conectando a la DB\n... el Parque fue guardado en disco: " +
                          ArchiModeloMT(31) + "\n");
-  EXPECT_EQ(v->eLimiteDePotencia1->Texto(), "20");
+  EXPECT_EQ(v->Usuario.eLimiteDePotencia1->Texto(), "20");
 
-  v->btCalcular1->click();
+  v->Usuario.btCalcular1->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   auto p = TParque_ModeloTeorico::Create_LoadFromArchi(ArchiModeloMT(31));
   const TResultadoSimulacion r = SimularModelos(*p, nullptr, 270, 9.9);
-  EXPECT_EQ(v->ePE_MW_ModeloTeorico1->Texto(), RealATextoGeneral(r.mt.potencia));
-  EXPECT_EQ(v->ePE_MW_Representantes1->Texto(), "Sin modelo empírico");
+  EXPECT_EQ(v->Usuario.ePE_MW_ModeloTeorico1->Texto(), RealATextoGeneral(r.mt.potencia));
+  EXPECT_EQ(v->Usuario.ePE_MW_Representantes1->Texto(), "Sin modelo empírico");
 
-  v->vientoparapot->setText("25");
-  v->Calcularviento->click();
+  v->Teorico.vientoparapot->setText("25");
+  v->Teorico.Calcularviento->click();
   ASSERT_EQ(v.dialogos->informes.size(), 1u);
   EXPECT_EQ(v.dialogos->informes[0], MensajePotenciaAutorizada(20));
-  EXPECT_EQ(v->VientoDeLaPotMW->Texto(), "");
+  EXPECT_EQ(v->Teorico.VientoDeLaPotMW->Texto(), "");
 
   // A farm that is not in the database: its message, the window usable.
-  v->eNidCentral->setText("39");
-  v->btBajarParque->click();
+  v->BaseDatos.eNidCentral->setText("39");
+  v->BaseDatos.btBajarParque->click();
   ASSERT_EQ(v.dialogos->errores.size(), 1u);
   EXPECT_EQ(v.dialogos->errores[0], "La central 39 no existe en la tabla centrales.");
   EXPECT_FALSE(v->Ocupado());
@@ -84,27 +84,27 @@ TEST(VentanaBD, BajarSimularYCalcularVientoSobreLaPotenciaAutorizada) {
 TEST(VentanaBD, ClpModeloCombinadoRestriccionesConElFactorDeLaBDYEscrituraDelModelo) {
   CrearCentral(32, 4);
   TVentana v = CrearVentana(std::make_unique<TOperacionesBD>(OperacionesBD()));
-  v->eNidCentral->setText("32");
-  v->btBajarParque->click();
+  v->BaseDatos.eNidCentral->setText("32");
+  v->BaseDatos.btBajarParque->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   // Forty-five days of samples of this farm, with frequent curtailment.
   TParametrosGenerador g = ParametrosDeTextos("2016-01-01", "45", "3", "", ArchiModeloMT(32));
   g.restriccionesPorMes = 40;
   GenerarArchivoSeries(g, ArchiCentral(32, SUFIJO_SERIES10MIN));
 
-  v->btLoadFromArchi_ModeloMTySeries->click();
+  v->BaseDatos.btLoadFromArchi_ModeloMTySeries->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
-  v->btCalcularMC->click();
+  v->BaseDatos.btCalcularMC->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   v.dialogos->archivos.push_back(ArchiModeloMC(32));
-  v->btCargarMC1->click();
+  v->Usuario.btCargarMC1->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
 
-  v->FechaDesde1->setDate(QDate(2016, 1, 1));
-  v->FechaHasta1->setDate(QDate(2016, 1, 10));
+  v->Usuario.FechaDesde1->setDate(QDate(2016, 1, 1));
+  v->Usuario.FechaHasta1->setDate(QDate(2016, 1, 10));
   const std::string sas = ArchiCentral(32, SUFIJO_SERIES10MIN);
   v.dialogos->archivos.push_back(sas);
-  v->btProcesarRestricciones1->click();
+  v->Usuario.btProcesarRestricciones1->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   const TResultadoRestricciones r = CalcularSoloRestricciones(
       ArchiModeloMC(32), sas, CodificarFecha(2016, 1, 1), CodificarFecha(2016, 1, 10), 6, FactorFijo(0.97),
@@ -115,9 +115,9 @@ TEST(VentanaBD, ClpModeloCombinadoRestriccionesConElFactorDeLaBDYEscrituraDelMod
   EXPECT_EQ(Contenido(CarpetaCentral(32) + "/" + nombre), Contenido(r.archivoHorario));
 
   // "Update MT in DB" writes the held calibrator's model: an edited parameter comes back on download.
-  v->eAlfaTerreno1->setText("0.625");
-  v->btCalcular1->click();
-  v->btUpdateMTinDB->click();
+  v->Usuario.eAlfaTerreno1->setText("0.625");
+  v->Usuario.btCalcular1->click();
+  v->Teorico.btUpdateMTinDB->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   EXPECT_EQ(BajarParque(Con(), 32).parque->alfa_terreno, 0.625);
 }
@@ -128,34 +128,34 @@ TEST(VentanaBD, SupercentralCreadaYBorradaTrasUnNoYUnSi) {
   TVentana v = CrearVentana(std::make_unique<TOperacionesBD>(OperacionesBD()));
   // The members' models are downloaded first (their rows are created then).
   for (const char* nid : {"41", "42"}) {
-    v->eNidCentral->setText(nid);
-    v->btBajarParque->click();
+    v->BaseDatos.eNidCentral->setText(nid);
+    v->BaseDatos.btBajarParque->click();
   }
-  v->NIDcentralesAunir->setText("41;42");
-  v->NIDcentralAnemo->setText("41");
-  v->CrearSupercentral->click();
+  v->BaseDatos.NIDcentralesAunir->setText("41;42");
+  v->BaseDatos.NIDcentralAnemo->setText("41");
+  v->BaseDatos.CrearSupercentral->click();
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
-  ASSERT_NE(v->ParqueMT, nullptr);
-  EXPECT_EQ(v->ParqueMT->nid_central, 4142);
-  EXPECT_EQ(v->ParqueMT->n_molinos, 5);
+  ASSERT_NE(v->ParqueMT(), nullptr);
+  EXPECT_EQ(v->ParqueMT()->nid_central, 4142);
+  EXPECT_EQ(v->ParqueMT()->n_molinos, 5);
   EXPECT_TRUE(std::filesystem::exists(ArchiModeloMT(4142)));
   EXPECT_EQ(Contar("SELECT count(*) FROM modelo_teorico WHERE central = 4142"), 1);
 
-  v->NIDsupercentralBorrar->setText("4142");
+  v->BaseDatos.NIDsupercentralBorrar->setText("4142");
   v.dialogos->respuestas = {false, true};
-  v->BorrarSupercentral->click();
+  v->BaseDatos.BorrarSupercentral->click();
   EXPECT_EQ(Contar("SELECT count(*) FROM modelo_teorico WHERE central = 4142"), 1);
-  EXPECT_NE(v->ParqueMT, nullptr);
-  v->BorrarSupercentral->click();
+  EXPECT_NE(v->ParqueMT(), nullptr);
+  v->BaseDatos.BorrarSupercentral->click();
   ASSERT_EQ(v.dialogos->confirmaciones.size(), 2u);
   EXPECT_EQ(v.dialogos->confirmaciones[1], "ATENCIÓN!|¿Está seguro que desea borrar la supercentral: 4142 ?");
   EXPECT_EQ(Contar("SELECT count(*) FROM modelo_teorico WHERE central = 4142"), 0);
   ASSERT_FALSE(v.dialogos->informes.empty());
   EXPECT_EQ(v.dialogos->informes.back(), "La supercentral 4142 ha sido borrada");
-  EXPECT_EQ(v->ParqueMT, nullptr);
+  EXPECT_EQ(v->ParqueMT(), nullptr);
   EXPECT_EQ(v->CalibradorActual(), nullptr);
 
-  v->BorrarSupercentral->click();
+  v->BaseDatos.BorrarSupercentral->click();
   EXPECT_EQ(v.dialogos->informes.back(), "La supercentral: 4142 no existe");
   EXPECT_EQ(v.dialogos->confirmaciones.size(), 2u);
 }
