@@ -183,7 +183,7 @@ TEST_F(CliAyuda, ImportarSerieYParqueDesdeLaLineaDeComandos) {
   ASSERT_EQ(malas.estado, 0) << malas.error;
   EXPECT_NE(malas.salida.find("Aviso: 1 filas con otro número de campos que la cabecera descartadas "
                               "(--omitir-filas-malas)\nAviso: 1 valor imposible de potencia (fuera del rango "
-                              "de -0.2 a 6 MW) escrito como hueco\n"),
+                              "de -1 a 6 MW) escrito como hueco\n"),
             std::string::npos)
       << malas.salida;
 

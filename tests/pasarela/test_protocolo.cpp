@@ -398,16 +398,18 @@ TEST(ProtocoloPasarela, SoloSentenciasDeDatosSobreLasTablasDelEsquema) {
   for (const auto& c : casos) {
     const std::string r = Exec(c.sql);
     const std::string& esperado = pg ? c.postgresql : c.sqlite;
-    if (esperado.empty())
+    if (esperado.empty()) {
       EXPECT_EQ(Lineas(r).at(1), "+error") << c.sql << "\n" << r;
-    else
+    } else {
       EXPECT_EQ(r, Error("exec", esperado)) << c.sql;
+    }
     EXPECT_FALSE(std::filesystem::exists(archivo)) << c.sql;
   }
-  if (!pg) // PostgreSQL's next_nid needs the gateway's role to write the counters
+  if (!pg) { // PostgreSQL's next_nid needs the gateway's role to write the counters
     EXPECT_EQ(Exec("UPDATE contadores_nid SET ultimo = 0"),
               Error("exec", "La pasarela solo escribe en las tablas de datos del esquema; no se ejecutó nada "
                             "(tabla contadores_nid)."));
+  }
   // The schema is intact and nothing of the refused statements ran.
   EXPECT_EQ(Query("SELECT count(*) AS n FROM molinos WHERE nid = 920001"),
             "+inicio_query\n+ok\n1\n1\nbigint\nn\n0\n+fin_query\n");
@@ -428,12 +430,12 @@ TEST(ProtocoloPasarela, NadaPasaDeUnaSolicitudALaSiguiente) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Exec("INSERT INTO curvas_aerogen (nid) VALUES (" + std::to_string(9601 + i) + ")"), EXEC_OK);
     EXPECT_EQ(Lineas(Query("SELECT * FROM centrales WHERE 1 = 0")).at(3), "9");
-    if (Motor() == "postgresql")
+    if (Motor() == "postgresql") {
       EXPECT_EQ(Query("SELECT current_setting('TimeZone') AS z"),
                 "+inicio_query\n+ok\n1\n1\ntext\nz\nUTC\n+fin_query\n");
-    if (Motor() == "postgresql")
       EXPECT_EQ(Query("SELECT count(*) AS n FROM pg_locks WHERE locktype = 'advisory'"),
                 "+inicio_query\n+ok\n1\n1\nbigint\nn\n0\n+fin_query\n");
+    }
   }
 }
 
