@@ -78,31 +78,6 @@ TEST(ParqueBD, SupercentralRechazadaAntesDeEscribir) {
 
 namespace {
 
-// The SQL text of a recorded request ("" for next_nid).
-std::string SQLDelPedido(const std::string& pedido) {
-  const size_t p = pedido.find("&sql=");
-  if (p == std::string::npos) return "";
-  std::string sql = pedido.substr(p + 5);
-  if (!sql.empty() && sql.back() == '\n') sql.pop_back();
-  return DecodificarURL(sql);
-}
-
-std::string Filas(const std::string& comando, const std::vector<std::string>& nombres,
-                  const std::vector<std::vector<std::string>>& filas) {
-  std::string r = "+inicio_" + comando + "\n+ok\n" + std::to_string(filas.size()) + "\n" +
-                  std::to_string(nombres.size()) + "\n";
-  for (size_t i = 0; i < nombres.size(); ++i)
-    r += "text\n";
-  for (const auto& n : nombres)
-    r += n + "\n";
-  for (const auto& f : filas)
-    for (const auto& v : f)
-      r += CodificarURL(v) + "\n";
-  return RespuestaHTTP(r + "+fin_" + comando + "\n");
-}
-
-const std::string kOk = RespuestaHTTP("+inicio_exec\n+ok\n0\n0\n+fin_exec\n");
-
 // The answers to a first load's reads of farm 5 (one turbine, nid 31, curve 4), from the model query to
 // the curve.
 std::vector<TServidorGuion::TRespuesta> LecturasPrimeraCarga() {
