@@ -14,6 +14,7 @@
 #include <string>
 
 #include "calibration/ucalcrestriccionesoperativas.h"
+#include "db/ucentrales_bd.h"
 #include "db/uvesk.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/xmatdefs.h"
@@ -74,11 +75,8 @@ double LeerFactorSMEC(TDBveskCon& con, int nidCentral);
 // farm without a factor (empty field) raises naming the farm.
 TFuenteFactorSMEC FactorDeBD(TDBveskCon& con);
 
-struct TResultadoImportacion {
-  int nidModelo = 0;
-  int nCurvas = 0;
-  int nMolinos = 0;
-};
+// The new model's identifier, and the curves and turbines written.
+using TResultadoImportacion = TAltaDeCentral;
 
 // Puts the farm model file into the database as farm `nid`: its centrales row (name `nombre`, or the
 // file's name when empty; factor NULL when not given), one curvas_aerogen row per distinct curve, one
