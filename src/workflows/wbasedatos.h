@@ -8,6 +8,10 @@
 // written after such a failure. Every write of several rows (import, a new model, write-back, deletion)
 // is one batch that the gateway runs whole or not at all (db/usql.h); a batch that fails raises with
 // the gateway's reason and leaves the database as it was. Console lines go to the standard output.
+//
+// The statements themselves are built and run by the database library (db/ucentrales_bd.h,
+// db/uparques_bd.h): a workflow here orders the steps, asks for confirmation, writes the files and the
+// console lines, and checks what the user typed.
 #include <functional>
 #include <memory>
 #include <optional>
