@@ -28,22 +28,6 @@ std::string ConsultaModelo(int nid_central) {
          " ORDER BY dt_creacion DESC LIMIT 1";
 }
 
-// Default parameters of a new model.
-void ParametrosPorOmision(TParque_ModeloTeorico& m) {
-  m.n_sectores_dir = 72;
-  m.alfa_terreno = 0.5;
-  m.gamma_atmosfera = 0.4;
-  m.fpv3pe = 1.8;
-  m.factor_perdidas = 0.035;
-}
-
-void GrillaPorOmision(TParque_ModeloTeorico& m) {
-  m.meteo_etha = MeteoEthaUnitaria();
-  m.grilla_rotada_dx = 9.0;
-  m.grilla_rotada_dy = 1.0;
-  m.grilla_rotada_margen_dx = 1000.0;
-}
-
 // The station's values from a row of centrales or modelo_teorico.
 void EstacionDeFila(TParque_ModeloTeorico& m, TDataSetGenerico& fila) {
   m.meteo_utm_zona = PrimerCaracter(fila.FieldByName("meteo_utm_zona").AsString());
@@ -104,21 +88,12 @@ void AgregarMolinos(TDBveskCon& con, TParque_ModeloTeorico& m, int nid_central) 
   }
 }
 
-std::string InsertarModelo(int nid_modelo, int nid_central) {
-  return "INSERT INTO modelo_teorico (nid, central, dt_creacion, dt_actualizacion )  VALUES ( " +
-         std::to_string(nid_modelo) + ", " + std::to_string(nid_central) + ", now(), now() )";
-}
-
-std::string InsertarEtha(int nid_modelo, int nid_molino) {
-  return "INSERT INTO modelo_teorico_etha_molinos ( nid_modelo, nid_molino, etha ) VALUES ( " +
-         std::to_string(nid_modelo) + ", " + std::to_string(nid_molino) + ", 1 )";
-}
-
 // A farm (or merged farm) as the loader sees it.
 struct TOrigenModelo {
   int nid_central = 0;
   std::string que; // "la central 5", "la supercentral 307": the farm named in messages
-  // Parameters and station of a model that has none yet (nid_modelo is set by the loader).
+  // What a new model takes from the farm (authorised and nominal power, station), set on a model that
+  // holds the constructor's parameters; nid_modelo is set by the loader.
   std::function<void(TParque_ModeloTeorico&)> parametrosIniciales;
   // Appends the farm's turbines.
   std::function<void(TParque_ModeloTeorico&)> agregarMolinos;
@@ -217,6 +192,16 @@ std::string AvisoModeloCompletado(const TParque_ModeloTeorico& m, const TOrigenM
          "), como lo deja una escritura interrumpida; se completó con los valores iniciales.\n";
 }
 
+// The farm's model before the database is read: the parameters of a new model (the constructor's)
+// and no turbines.
+std::unique_ptr<TParque_ModeloTeorico> ModeloNuevo(const TOrigenModelo& o, const std::string& nombre) {
+  auto m = std::make_unique<TParque_ModeloTeorico>();
+  m->curva_parque = nullptr;
+  m->nid_central = o.nid_central;
+  m->nombre = nombre;
+  return m;
+}
+
 // The load shared by farms and merged farms: the newest model row (created with the default
 // parameters on the first load), the turbines and their factors, relative coordinates, normalisation.
 // What the database lacks is written in one batch after the model has passed DatoImposible; when that
@@ -224,12 +209,8 @@ std::string AvisoModeloCompletado(const TParque_ModeloTeorico& m, const TOrigenM
 std::unique_ptr<TParque_ModeloTeorico> CargarModelo(TDBveskCon& con, const TOrigenModelo& o,
                                                     const std::string& nombre) {
   for (int intento = 1;; ++intento) {
-    auto m = std::make_unique<TParque_ModeloTeorico>();
-    m->curva_parque = nullptr;
-    m->nid_central = o.nid_central;
-    m->nombre = nombre;
-
-    auto rs = ConsultarBD(con, ConsultaModelo(o.nid_central), "el modelo teórico de " + o.que);
+    auto m = ModeloNuevo(o, nombre);
+    auto rs = ConsultarModeloMasReciente(con, o.nid_central, "el modelo teórico de " + o.que);
     const bool nuevo = rs->Eof();
     bool incompleto = false;
     if (nuevo) {
@@ -238,7 +219,12 @@ std::unique_ptr<TParque_ModeloTeorico> CargarModelo(TDBveskCon& con, const TOrig
     } else {
       ModeloDeFila(*m, *rs);
       incompleto = SinParametros(*rs);
-      if (incompleto) o.parametrosIniciales(*m);
+      if (incompleto) { // the first load's values under the stored model's nid
+        const int nid_modelo = m->nid_modelo;
+        m = ModeloNuevo(o, nombre);
+        m->nid_modelo = nid_modelo;
+        o.parametrosIniciales(*m);
+      }
     }
     rs.reset();
 
@@ -248,15 +234,15 @@ std::unique_ptr<TParque_ModeloTeorico> CargarModelo(TDBveskCon& con, const TOrig
     TLoteSQL lote;
     std::vector<int> sinFila, sinValor;
     if (nuevo) {
-      lote.Agregar(InsertarModelo(m->nid_modelo, m->nid_central));
+      lote.Agregar(SentenciaInsertarModelo(m->nid_modelo, m->nid_central));
       for (TMolino& t : m->molinos) {
-        lote.Agregar(InsertarEtha(m->nid_modelo, t.nid));
+        lote.Agregar(SentenciaInsertarEtha(m->nid_modelo, t.nid, "1"));
         t.etha = 1;
       }
     } else {
       LeerEtha(con, *m, o, sinFila, sinValor);
       for (int nid : sinFila)
-        lote.Agregar(InsertarEtha(m->nid_modelo, nid));
+        lote.Agregar(SentenciaInsertarEtha(m->nid_modelo, nid, "1"));
       for (int nid : sinValor)
         lote.Agregar("UPDATE modelo_teorico_etha_molinos SET etha = 1 WHERE nid_modelo = " +
                      std::to_string(m->nid_modelo) + " AND nid_molino = " + std::to_string(nid));
@@ -324,6 +310,29 @@ std::unique_ptr<TResultadoQuery> ConsultarBD(TDBveskCon& conexion, const std::st
   if (!rs)
     throw Exception("No se pudo leer " + que + " de la base de datos (" + sql + "): " + conexion.lastError);
   return rs;
+}
+
+std::unique_ptr<TResultadoQuery> ConsultarModeloMasReciente(TDBveskCon& conexion, int nid_central,
+                                                            const std::string& que) {
+  return ConsultarBD(conexion, ConsultaModelo(nid_central), que);
+}
+
+void BorrarModeloDeSupercentral(TDBveskCon& conexion, int nid, int nid_modelo) {
+  const std::string n = std::to_string(nid);
+  TLoteSQL lote;
+  lote.Agregar("DELETE FROM modelo_teorico WHERE central = " + n);
+  lote.Agregar("DELETE FROM modelo_teorico_etha_molinos WHERE nid_modelo = " + std::to_string(nid_modelo));
+  lote.EjecutarOFallar(conexion, "borrar la supercentral " + n);
+}
+
+std::string SentenciaInsertarModelo(int nid_modelo, int nid_central) {
+  return "INSERT INTO modelo_teorico (nid, central, dt_creacion, dt_actualizacion )  VALUES ( " +
+         std::to_string(nid_modelo) + ", " + std::to_string(nid_central) + ", now(), now() )";
+}
+
+std::string SentenciaInsertarEtha(int nid_modelo, int nid_molino, const std::string& etha) {
+  return "INSERT INTO modelo_teorico_etha_molinos ( nid_modelo, nid_molino, etha ) VALUES ( " +
+         std::to_string(nid_modelo) + ", " + std::to_string(nid_molino) + ", " + etha + " )";
 }
 
 bool EjecutarBD(TDBveskCon& conexion, const std::string& sql) {
@@ -458,10 +467,8 @@ std::unique_ptr<TParque_ModeloTeorico> TParque_ModeloTeorico::Create_FromDB(TDBv
   o.que = "la central " + std::to_string(o.nid_central);
   const std::string nombre = fila_central.FieldByName("centralgeneradora").AsString();
   o.parametrosIniciales = [&fila_central](TParque_ModeloTeorico& m) {
-    ParametrosPorOmision(m);
     m.potencia_autorizada_mw = fila_central.FieldByName("potencia_autorizada_mw").AsFloat(0);
     m.potencia_nominal = m.potencia_autorizada_mw;
-    GrillaPorOmision(m);
     EstacionDeFila(m, fila_central);
   };
   o.agregarMolinos = [&conexion](TParque_ModeloTeorico& m) { AgregarMolinos(conexion, m, m.nid_central); };
@@ -486,10 +493,8 @@ TParque_ModeloTeorico::Create_Superparque(TDBveskCon& conexion, int nid_meteo, c
   o.nid_central = compuesto;
   o.que = "la supercentral " + c;
   o.parametrosIniciales = [&](TParque_ModeloTeorico& m) {
-    // Every member's model row is read before the merged model's rows are written.
-    m.potencia_autorizada_mw = 0;
-    m.potencia_nominal = 0;
-    ParametrosPorOmision(m);
+    // Every member's model row is read before the merged model's rows are written. The powers are the
+    // members' sums (from the constructor's 0), the station is the one of member nid_meteo.
     for (int nid : nids) {
       const std::string miembro = std::to_string(nid);
       auto fila = ConsultarBD(conexion, "SELECT * FROM modelo_teorico WHERE central = " + miembro,
@@ -500,11 +505,7 @@ TParque_ModeloTeorico::Create_Superparque(TDBveskCon& conexion, int nid_meteo, c
       if (SinParametros(*fila))
         throw Exception("Supercentral: el modelo teórico de la central " + miembro +
                         " está incompleto (sin parámetros); bájela primero, lo que lo completa.");
-      if (nid == nid_meteo) {
-        m.meteo_etha = MeteoEthaUnitaria();
-        EstacionDeFila(m, *fila);
-        GrillaPorOmision(m);
-      }
+      if (nid == nid_meteo) EstacionDeFila(m, *fila);
       m.potencia_autorizada_mw += fila->FieldByName("potencia_autorizada_mw").AsFloat(0);
       m.potencia_nominal += fila->FieldByName("potencia_nominal").AsFloat(0);
     }

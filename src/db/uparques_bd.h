@@ -1,9 +1,15 @@
 #pragma once
-// Farm model in the central database: helpers shared by the loaders (src/db/uparques_bd.cpp) and the
-// database workflows. The loaders themselves are statics of the farm classes
-// (TParque_ModeloTeorico::Create_FromDB, Create_Superparque, UpdateInDB, TMolino::Create_FromDB,
-// TCurvaAerogen::Create_FromDB), declared with the farm and defined here, so the farm model does not
-// depend on the database while every program that links aurvend_db can load farms from it.
+// The farm model in the central database: the database members of the farm classes, and the helpers
+// the loaders and the database workflows share.
+//
+// Declared with the farm, defined here: TParque_ModeloTeorico::Create_FromDB, Create_Superparque and
+// UpdateInDB, TMolino::Create_FromDB and TCurvaAerogen::Create_FromDB are members of the farm classes,
+// but their bodies are in this library (src/db/uparques_bd.cpp), which links the farm library; the farm
+// library neither calls nor defines them and needs no database. A caller includes this header (which
+// includes the farm's) and links Aurvend::db; src/db/CMakeLists.txt records the same on the farm target.
+//
+// Every SQL text of the program is built in this library: the model's statements here, the farm's own
+// rows (its row of centrales, its SMEC/SCADA factor, an import) in db/ucentrales_bd.h.
 //
 // Integrity of the stored model (every write of several statements is one batch, db/usql.h):
 // - The first load sends the model row, one factor row per turbine (factor 1) and the default
@@ -17,14 +23,16 @@
 // - UpdateInDB (EscribirModeloEnBD) writes the factors and the parameters as one batch and raises when
 //   it cannot: gateway unreachable, model not in the database or of another farm, a turbine without a
 //   factor row. It never leaves part of the write behind.
+//
+// A new model's parameters are those of a farm built by TParque_ModeloTeorico's constructor (the one
+// place they are written), with the authorised power and the station of the farm's row.
 #include <memory>
 #include <string>
 
 #include "db/usql.h"
 #include "db/uvesk.h"
+#include "farm/uparques_modeloteorico.h"
 #include "num/xmatdefs.h"
-
-class TParque_ModeloTeorico;
 
 // The result of `sql`; when the gateway gives none, raises "No se pudo leer " + que + " de la base de
 // datos (" + sql + "): " + the connection's lastError.
@@ -52,3 +60,19 @@ int EscribirModeloEnBD(TDBveskCon& conexion, const TParque_ModeloTeorico& m);
 // Appends the write-back's statements of `m` to `lote`, the station height included (a new model's
 // rows: the model row must be inserted before them in the same batch).
 void AgregarActualizacionDelModelo(TLoteSQL& lote, const TParque_ModeloTeorico& m);
+
+// The newest model row of farm `nid_central` (its row of modelo_teorico with the latest dt_creacion),
+// before its first row; no row when the farm has no model. `que` names it when the query fails (see
+// ConsultarBD).
+std::unique_ptr<TResultadoQuery> ConsultarModeloMasReciente(TDBveskCon& conexion, int nid_central,
+                                                            const std::string& que);
+
+// Deletes merged farm `nid`'s model rows and the factor rows of its model `nid_modelo` in one batch.
+// Raises "No se pudo borrar la supercentral <nid> en la base de datos (no se escribió nada): " + the
+// gateway's reason when the batch fails.
+void BorrarModeloDeSupercentral(TDBveskCon& conexion, int nid, int nid_modelo);
+
+// The statements that create a model's rows: its row of modelo_teorico (created and updated now) and
+// a turbine's factor row holding `etha` (an SQL number).
+std::string SentenciaInsertarModelo(int nid_modelo, int nid_central);
+std::string SentenciaInsertarEtha(int nid_modelo, int nid_molino, const std::string& etha);

@@ -40,8 +40,10 @@
 
 class TLectorTexto;
 class TEscritorTexto;
-class TDBveskCon;       // the central database's gateway connection (src/db)
-class TDataSetGenerico; // a result set of that database (src/db)
+// The database members below are defined in the database library: include "db/uparques_bd.h" and link
+// Aurvend::db to call them.
+class TDBveskCon;       // the central database's gateway connection (db/uvesk.h)
+class TDataSetGenerico; // a result set of that database (db/uDataSetGenerico.h)
 
 // --- Physical quantities (shared by the theoretical, empirical and combined models) ---
 // v³ · (ρ · 0.5) / 1 000 000, MW/m².
@@ -156,7 +158,7 @@ public:
   // nid, nid_curvaaero, nidcentral, the position block, the curve block, etha.
   static TMolino Create_LoadFromText(TLectorTexto& f);
   // The current row of a `molinos` result set, with its power curve read from `curvas_aerogen`
-  // (defined with the database access, aurvend_db).
+  // (defined in Aurvend::db, db/uparques_bd.h).
   static TMolino Create_FromDB(TDBveskCon& conexion, TDataSetGenerico& fila);
   void SaveToText(TEscritorTexto& f) const;
 
@@ -270,7 +272,8 @@ public:
   static std::unique_ptr<TParque_ModeloTeorico> Create_LoadFromText(TLectorTexto& f);
   void SaveToArchi(const std::string& archivo) const;
   void SaveToText(TEscritorTexto& f) const;
-  // --- Central database (bodies in src/db/uparques_bd.cpp; only programs linking aurvend_db call them) ---
+  // --- Central database: defined in Aurvend::db (src/db/uparques_bd.cpp); callers include
+  // "db/uparques_bd.h" and link Aurvend::db ---
   // The farm of the current row of `centrales`, with its newest stored model; the first load creates
   // the model's rows (one in modelo_teorico, one per turbine in modelo_teorico_etha_molinos) holding
   // the default parameters. A query that fails ends the load with a message holding the gateway's
@@ -282,8 +285,8 @@ public:
   // written when the members do not fit.
   static std::unique_ptr<TParque_ModeloTeorico> Create_Superparque(TDBveskCon& conexion, int nid_meteo,
                                                                    const TDAofNInt& nids);
-  // Writes every turbine's etha and the model parameters to the model's rows; a statement that fails
-  // prints one warning line with the gateway's last error and the others still run.
+  // Writes every turbine's etha and the model parameters to the model's rows in one batch; raises, with
+  // nothing written, when it cannot (see EscribirModeloEnBD in db/uparques_bd.h).
   void UpdateInDB(TDBveskCon& conexion) const;
 
   // A deep copy (turbines, curves, grid, station table and working state).

@@ -8,12 +8,17 @@
 // written after such a failure. Every write of several rows (import, a new model, write-back, deletion)
 // is one batch that the gateway runs whole or not at all (db/usql.h); a batch that fails raises with
 // the gateway's reason and leaves the database as it was. Console lines go to the standard output.
+//
+// The statements themselves are built and run by the database library (db/ucentrales_bd.h,
+// db/uparques_bd.h): a workflow here orders the steps, asks for confirmation, writes the files and the
+// console lines, and checks what the user typed.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "calibration/ucalcrestriccionesoperativas.h"
+#include "db/ucentrales_bd.h"
 #include "db/uvesk.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/xmatdefs.h"
@@ -74,11 +79,8 @@ double LeerFactorSMEC(TDBveskCon& con, int nidCentral);
 // farm without a factor (empty field) raises naming the farm.
 TFuenteFactorSMEC FactorDeBD(TDBveskCon& con);
 
-struct TResultadoImportacion {
-  int nidModelo = 0;
-  int nCurvas = 0;
-  int nMolinos = 0;
-};
+// The new model's identifier, and the curves and turbines written.
+using TResultadoImportacion = TAltaDeCentral;
 
 // Puts the farm model file into the database as farm `nid`: its centrales row (name `nombre`, or the
 // file's name when empty; factor NULL when not given), one curvas_aerogen row per distinct curve, one

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "db/uvesk.h"
+
 class TServidorGuion {
 public:
   struct TRespuesta {
@@ -121,4 +123,37 @@ private:
 // An ordinary HTTP answer around a gateway text.
 inline std::string RespuestaHTTP(const std::string& cuerpo) {
   return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Otra: 1\r\nConnection: close\r\n\r\n" + cuerpo;
+}
+
+// A gateway answer to `comando` ("query", "exec") with the columns `nombres` (all of type text) and
+// the rows `filas`.
+inline std::string Filas(const std::string& comando, const std::vector<std::string>& nombres,
+                         const std::vector<std::vector<std::string>>& filas) {
+  std::string r = "+inicio_" + comando + "\n+ok\n" + std::to_string(filas.size()) + "\n" +
+                  std::to_string(nombres.size()) + "\n";
+  for (size_t i = 0; i < nombres.size(); ++i)
+    r += "text\n";
+  for (const auto& n : nombres)
+    r += n + "\n";
+  for (const auto& f : filas)
+    for (const auto& v : f)
+      r += CodificarURL(v) + "\n";
+  return RespuestaHTTP(r + "+fin_" + comando + "\n");
+}
+
+// The gateway's answer to a statement that ran.
+inline const std::string kOk = RespuestaHTTP("+inicio_exec\n+ok\n0\n0\n+fin_exec\n");
+
+// An answer to next_nid.
+inline std::string SiguienteNid(int nid) {
+  return RespuestaHTTP("+inicio_next_nid\n+ok\n" + std::to_string(nid) + "\n+fin_next_nid\n");
+}
+
+// The SQL text of a recorded request ("" for next_nid).
+inline std::string SQLDelPedido(const std::string& pedido) {
+  const size_t p = pedido.find("&sql=");
+  if (p == std::string::npos) return "";
+  std::string sql = pedido.substr(p + 5);
+  if (!sql.empty() && sql.back() == '\n') sql.pop_back();
+  return DecodificarURL(sql);
 }

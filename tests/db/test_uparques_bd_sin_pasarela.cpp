@@ -78,31 +78,6 @@ TEST(ParqueBD, SupercentralRechazadaAntesDeEscribir) {
 
 namespace {
 
-// The SQL text of a recorded request ("" for next_nid).
-std::string SQLDelPedido(const std::string& pedido) {
-  const size_t p = pedido.find("&sql=");
-  if (p == std::string::npos) return "";
-  std::string sql = pedido.substr(p + 5);
-  if (!sql.empty() && sql.back() == '\n') sql.pop_back();
-  return DecodificarURL(sql);
-}
-
-std::string Filas(const std::string& comando, const std::vector<std::string>& nombres,
-                  const std::vector<std::vector<std::string>>& filas) {
-  std::string r = "+inicio_" + comando + "\n+ok\n" + std::to_string(filas.size()) + "\n" +
-                  std::to_string(nombres.size()) + "\n";
-  for (size_t i = 0; i < nombres.size(); ++i)
-    r += "text\n";
-  for (const auto& n : nombres)
-    r += n + "\n";
-  for (const auto& f : filas)
-    for (const auto& v : f)
-      r += CodificarURL(v) + "\n";
-  return RespuestaHTTP(r + "+fin_" + comando + "\n");
-}
-
-const std::string kOk = RespuestaHTTP("+inicio_exec\n+ok\n0\n0\n+fin_exec\n");
-
 // The answers to a first load's reads of farm 5 (one turbine, nid 31, curve 4), from the model query to
 // the curve.
 std::vector<TServidorGuion::TRespuesta> LecturasPrimeraCarga() {
@@ -239,4 +214,53 @@ TEST(ParqueBD, PrimeraCargaCuyoLoteFalla) {
     for (size_t i = 6; i < pedidos.size(); ++i)
       EXPECT_EQ(pedidos[i].find("xo=exec"), std::string::npos) << "nada más se escribe: " << pedidos[i];
   }
+}
+
+// A stored model row without its parameters (an interrupted write) is completed with exactly the
+// first load's values: none of the row's leftovers (factor table, powers, grid, station) survives.
+TEST(ParqueBD, ModeloSinParametrosSeCompletaComoUnaPrimeraCarga) {
+  const std::vector<std::string> campos = {"nid",
+                                           "central",
+                                           "n_sectores_dir",
+                                           "alfa_terreno",
+                                           "gamma_atmosfera",
+                                           "fpv3pe",
+                                           "factor_perdidas",
+                                           "potencia_autorizada_mw",
+                                           "potencia_nominal",
+                                           "meteo_etha",
+                                           "grilla_rotada_dx",
+                                           "grilla_rotada_dy",
+                                           "grilla_rotada_margen_dx",
+                                           "meteo_utm_zona",
+                                           "meteo_utm_huso",
+                                           "meteo_utm_xe",
+                                           "meteo_utm_yn",
+                                           "meteo_cota"};
+  const std::vector<std::string> restos = {"8",           "5", "",  "0.9", "0.1", "2.5", "0.2", "99", "98",
+                                           "[2|1][3][4]", "4", "2", "50",  "J",   "19",  "1",   "2",  "7"};
+  auto lecturas = LecturasPrimeraCarga();
+  TServidorGuion srv({{Filas("query", campos, {restos})},
+                      lecturas[2],
+                      lecturas[3],
+                      lecturas[4],
+                      {Filas("query", {"nid_molino", "etha"}, {{"31", "1"}})},
+                      {kOk}});
+  TDBveskCon con("", "localhost", srv.Puerto(), "/scripts/vesk.php");
+  TDataSetGenerico fila(1, 8);
+  FilaCentralConEstacion(fila);
+  auto m = TParque_ModeloTeorico::Create_FromDB(con, fila);
+  EXPECT_EQ(m->nid_modelo, 8);
+  EXPECT_EQ(m->meteo_etha.ToStr(), MeteoEthaUnitaria().ToStr());
+  const auto pedidos = srv.Pedidos();
+  ASSERT_EQ(pedidos.size(), 6u);
+  EXPECT_EQ(
+      SQLDelPedido(pedidos[5]),
+      "UPDATE modelo_teorico_etha_molinos SET etha = 1 WHERE nid_modelo = 8 AND nid_molino = 31;\n"
+      "UPDATE modelo_teorico SET n_sectores_dir= 72, alfa_terreno = 0.5, gamma_atmosfera = 0.4, fpv3pe = "
+      "1.8, factor_perdidas = 0.035, potencia_autorizada_mw =12.5, potencia_nominal = 12.5, meteo_etha = '" +
+          MeteoEthaUnitaria().ToStr() +
+          "', meteo_cota = 120, grilla_rotada_dx = 9, grilla_rotada_dy = 1, grilla_rotada_margen_dx = 1000, "
+          "meteo_utm_zona = 'H', meteo_utm_huso = 21, meteo_utm_xe = 500000, meteo_utm_yn = 4000000 WHERE "
+          "nid = 8");
 }
