@@ -6,6 +6,7 @@
 #include "farm/ucarpetas.h"
 #include "num/uauxiliares.h"
 #include "workflows/wimportar.h"
+#include "workflows/wimportar_layout.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
 // Equally spaced simultaneous measured series (one vector per measured quantity), read from a
-// data-series (.sas) file.
+// data-series (.sas) file. This unit owns the format's reading: the whole file (TSeriesDeDatos), or its
+// header alone (LeerCabeceraSeries); uescritorseries.h writes it. The channel order of a farm's
+// series and the gap value are declared here and nowhere else.
 //
 // Invariants:
 // - series has nSeries vectors of nPuntos values each (index 1 = first sample); nombres and tipos
@@ -18,6 +20,7 @@
 // cycle; for version >= 1 a types line ("x" = SALIDA, other = ENTRADA, one character per series); a
 // names line; then nPuntos records, each a discarded leading number and one number per series, which
 // may run over several lines, the rest of the line after the record's last number being discarded.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +39,28 @@ inline constexpr double HUECO_SERIES = -99999.0;
 // availability, and a ninth channel carried along.
 enum TCanalSerie : int { C_VEL = 0, C_DIR, C_PE, C_TEMP, C_PRE, C_HUM, C_CGM, C_DISP, C_EXTRA, N_CANALES };
 using TDAOfTipoSerie = std::vector<TIPO_SERIE>;
+
+// The names a farm's series file gives its channels, in channel order: Vel Dir PE Temp Pre HumRel CGM
+// fDisp Extra.
+const std::array<const char*, N_CANALES>& NombresCanalesSerie();
+
+// The header of a data-series file: everything before the data block (see the file layout above).
+// tipos and nombres hold nSeries entries each.
+struct TCabeceraSeries {
+  int version = 1;
+  int nSeries = 0;
+  int anio = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0; // first sample
+  double dtEntreMuestras_horas = 0;
+  int nPuntos = 0;
+  double muestrasPorCiclo = 0;
+  TDAOfTipoSerie tipos;
+  std::vector<std::string> nombres;
+};
+
+// Reads the header of a data-series file and nothing after it, with the checks and messages of
+// TSeriesDeDatos::Create_LeerDeArchivo (a header the whole reading refuses is refused here with the
+// same message). For a look at a file's time span before it is read.
+TCabeceraSeries LeerCabeceraSeries(const std::string& archivo);
 
 class TSeriesDeDatos {
 public:
@@ -66,6 +91,9 @@ public:
 
   // Recomputes dtPrimeraMuestra and dtEntreMuestras_dias from the six integers and the period.
   void CalcularTiempos();
+
+  // The header this container is written with (version, counts, first sample, period, types, names).
+  TCabeceraSeries Cabecera() const;
 
   int version = 0;
   std::string archivo;
