@@ -86,9 +86,8 @@ struct TPlanImportacion {
   double potenciaAutorizada = 0; // MW, for the physical range of power and setpoint (0: unknown)
 };
 
-TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vector<std::string_view>& cab,
-                            std::vector<std::string>& avisos) {
-  TPlanImportacion p;
+// The reading settings: separator, decimal, stamp formats, offset from UTC, authorised power.
+void PlanificarLectura(const TOpcionesImportacionSCADA& o, TPlanImportacion& p) {
   p.sep = UnCaracter(o.separador, "separador");
   p.dec = UnCaracter(o.decimal, "decimal");
   if (p.dec != '.' && p.dec != ',') throw Exception("Opción --decimal: se espera \".\" o \",\"");
@@ -101,48 +100,61 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
   if (o.potenciaAutorizada < 0 || !std::isfinite(o.potenciaAutorizada))
     throw Exception("Opción --potencia-autorizada: se espera un número mayor que 0 (MW)");
   p.potenciaAutorizada = o.potenciaAutorizada;
-  p.col.fill(-1);
-
-  std::vector<std::string> cabecera;
-  for (auto c : cab)
-    cabecera.emplace_back(SinBlancosExtremos(c));
-  p.camposCabecera = cab.size();
   p.omitirFilasMalas = o.omitirFilasMalas;
-  // A header name found twice cannot say which column is meant.
-  auto unica = [&](const std::string& clave, const std::string& ref, bool exacta) {
-    std::vector<int> js;
-    for (size_t j = 0; j < cabecera.size(); ++j)
-      if (exacta ? cabecera[j] == ref : MinusculasAscii(cabecera[j]) == MinusculasAscii(ref))
-        js.push_back(static_cast<int>(j));
-    if (js.size() > 1)
-      throw Exception("Opción --columnas: la columna \"" + CeldaParaMensaje(ref) + "\" de " + clave +
-                      " es ambigua: la cabecera de " + o.archivoCsv + " la tiene en las columnas " +
-                      std::to_string(js[0] + 1) + " y " + std::to_string(js[1] + 1) +
-                      " (indíquela por su número)");
-    return js.empty() ? -1 : js[0];
-  };
-  auto columna = [&](const std::string& clave, const std::string& ref) {
-    if (const int j = unica(clave, ref, true); j >= 0) return j;
-    if (const int j = unica(clave, ref, false); j >= 0) return j;
+}
+
+// The column of the header an option names: a header name (exact, else in any case) or a 1-based
+// column number. A header name found twice cannot say which column is meant and is refused.
+class TColumnasCabecera {
+public:
+  TColumnasCabecera(const std::vector<std::string>& cabecera, const std::string& archivo)
+      : cabecera_(cabecera), archivo_(archivo) {}
+
+  int Columna(const std::string& clave, const std::string& ref) const {
+    if (const int j = Unica(clave, ref, true); j >= 0) return j;
+    if (const int j = Unica(clave, ref, false); j >= 0) return j;
     int n = 0;
     auto r = std::from_chars(ref.data(), ref.data() + ref.size(), n);
     if (r.ec == std::errc() && r.ptr == ref.data() + ref.size() && n >= 1 &&
-        n <= static_cast<int>(cabecera.size()))
+        n <= static_cast<int>(cabecera_.size()))
       return n - 1;
     throw Exception("Opción --columnas: la columna \"" + CeldaParaMensaje(ref) + "\" de " + clave +
-                    " no está en la cabecera de " + o.archivoCsv + " (" + std::to_string(cabecera.size()) +
+                    " no está en la cabecera de " + archivo_ + " (" + std::to_string(cabecera_.size()) +
                     " columnas)");
-  };
+  }
+
+private:
+  int Unica(const std::string& clave, const std::string& ref, bool exacta) const {
+    std::vector<int> js;
+    for (size_t j = 0; j < cabecera_.size(); ++j)
+      if (exacta ? cabecera_[j] == ref : MinusculasAscii(cabecera_[j]) == MinusculasAscii(ref))
+        js.push_back(static_cast<int>(j));
+    if (js.size() > 1)
+      throw Exception("Opción --columnas: la columna \"" + CeldaParaMensaje(ref) + "\" de " + clave +
+                      " es ambigua: la cabecera de " + archivo_ + " la tiene en las columnas " +
+                      std::to_string(js[0] + 1) + " y " + std::to_string(js[1] + 1) +
+                      " (indíquela por su número)");
+    return js.empty() ? -1 : js[0];
+  }
+
+  const std::vector<std::string>& cabecera_;
+  const std::string& archivo_;
+};
+
+// --columnas: the stamp column(s) and the column of each channel given.
+void PlanificarColumnas(const TOpcionesImportacionSCADA& o, const std::vector<std::string>& cabecera,
+                        TPlanImportacion& p) {
+  const TColumnasCabecera columnas(cabecera, o.archivoCsv);
   if (o.columnas.empty()) throw Exception("Falta la opción obligatoria --columnas");
   for (const auto& [clave, ref] : ParesClaveValor(o.columnas, "columnas")) {
     if (ref.empty()) throw Exception("Opción --columnas: falta la columna de " + clave);
     if (clave == "fecha") {
       const size_t mas = ref.find('+');
       if (mas != std::string::npos && mas > 0 && mas + 1 < ref.size()) {
-        p.colFecha = columna(clave, ref.substr(0, mas));
-        p.colHora = columna(clave, ref.substr(mas + 1));
+        p.colFecha = columnas.Columna(clave, ref.substr(0, mas));
+        p.colHora = columnas.Columna(clave, ref.substr(mas + 1));
       } else {
-        p.colFecha = columna(clave, ref);
+        p.colFecha = columnas.Columna(clave, ref);
       }
       continue;
     }
@@ -151,11 +163,15 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
       throw Exception("Opción --columnas: canal desconocido \"" + CeldaParaMensaje(clave) +
                       "\" (fecha, vel, dir, pe, temp, pres, hr, cgm, disp, extra)");
     if (p.col[k] >= 0) throw Exception("Opción --columnas: el canal " + clave + " aparece dos veces");
-    p.col[k] = columna(clave, ref);
+    p.col[k] = columnas.Columna(clave, ref);
     p.nombreCol[k] = cabecera[p.col[k]];
   }
   if (p.colFecha < 0) throw Exception("Opción --columnas: falta la columna de la fecha (fecha=COL)");
   p.nombreFecha = cabecera[p.colFecha] + (p.colHora >= 0 ? "+" + cabecera[p.colHora] : "");
+}
+
+// --constantes: channels without a column, filled with a possible value.
+void PlanificarConstantes(const TOpcionesImportacionSCADA& o, TPlanImportacion& p) {
   for (const auto& [clave, valor] : ParesClaveValor(o.constantes, "constantes")) {
     const int k = IndiceCanal(clave);
     if (k < 0) throw Exception("Opción --constantes: canal desconocido \"" + CeldaParaMensaje(clave) + "\"");
@@ -172,31 +188,36 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
     p.constante[k] = true;
     p.valorConstante[k] = x;
   }
-  {
-    // --kw is a plain list: "pe,cgm".
-    size_t i = 0;
-    const std::string& t = o.kw;
-    while (i <= t.size() && !t.empty()) {
-      size_t j = t.find(',', i);
-      if (j == std::string::npos) j = t.size();
-      const std::string clave =
-          MinusculasAscii(std::string(SinBlancosExtremos(std::string_view(t).substr(i, j - i))));
-      if (!clave.empty()) {
-        const int k = IndiceCanal(clave);
-        if (k < 0) throw Exception("Opción --kw: canal desconocido \"" + CeldaParaMensaje(clave) + "\"");
-        if (p.col[k] < 0)
-          throw Exception("Opción --kw: el canal " + clave + " no tiene columna en --columnas");
-        p.kw[k] = true;
-      }
-      i = j + 1;
+}
+
+// --kw, a plain list ("pe,cgm"): channels with a column read in kW.
+void PlanificarKW(const TOpcionesImportacionSCADA& o, TPlanImportacion& p) {
+  size_t i = 0;
+  const std::string& t = o.kw;
+  while (i <= t.size() && !t.empty()) {
+    size_t j = t.find(',', i);
+    if (j == std::string::npos) j = t.size();
+    const std::string clave =
+        MinusculasAscii(std::string(SinBlancosExtremos(std::string_view(t).substr(i, j - i))));
+    if (!clave.empty()) {
+      const int k = IndiceCanal(clave);
+      if (k < 0) throw Exception("Opción --kw: canal desconocido \"" + CeldaParaMensaje(clave) + "\"");
+      if (p.col[k] < 0) throw Exception("Opción --kw: el canal " + clave + " no tiene columna en --columnas");
+      p.kw[k] = true;
     }
+    i = j + 1;
   }
+}
+
+// Every channel needs a column or a constant, but the carried ninth one (0 unless given). A constant
+// standing for a measured channel is a warning.
+void ExigirCanalesCompletos(TPlanImportacion& p, std::vector<std::string>& avisos) {
   std::string faltan;
   for (int k = 0; k < N_CANALES; ++k) {
     const std::string clave = ClavesCanalesSCADA()[k];
     if (p.col[k] >= 0) continue;
     if (k == C_EXTRA && !p.constante[k]) {
-      p.constante[k] = true; // the carried ninth channel: 0 unless given
+      p.constante[k] = true;
       p.valorConstante[k] = 0;
       continue;
     }
@@ -211,6 +232,22 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
   if (!faltan.empty())
     throw Exception("Canales sin columna ni constante: " + faltan +
                     " (indíquelos en --columnas o con un valor en --constantes)");
+}
+
+// The plan of an import from its options and the export's header line.
+TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vector<std::string_view>& cab,
+                            std::vector<std::string>& avisos) {
+  TPlanImportacion p;
+  PlanificarLectura(o, p);
+  p.col.fill(-1);
+  std::vector<std::string> cabecera;
+  for (auto c : cab)
+    cabecera.emplace_back(SinBlancosExtremos(c));
+  p.camposCabecera = cab.size();
+  PlanificarColumnas(o, cabecera, p);
+  PlanificarConstantes(o, p);
+  PlanificarKW(o, p);
+  ExigirCanalesCompletos(p, avisos);
   return p;
 }
 
@@ -305,159 +342,195 @@ TCabeceraSeries CabeceraImportada(long long primera, long long nMuestras) {
   return c;
 }
 
-} // namespace
+// The data rows of the export in one pass: blank lines skipped, each row split; a row with another
+// number of fields than the header is refused naming its line, or (omitirFilasMalas) left out.
+class TFilasExportacion {
+public:
+  explicit TFilasExportacion(const std::string& archivo) : archivo_(archivo), f_(archivo) {}
 
-const std::array<const char*, N_CANALES>& ClavesCanalesSCADA() {
-  static const std::array<const char*, N_CANALES> c = {"vel", "dir", "pe",   "temp", "pres",
-                                                       "hr",  "cgm", "disp", "extra"};
-  return c;
+  // The header line split on `sep`; raises when the file is empty. Read once, before the rows.
+  const std::vector<std::string_view>& Cabecera(char sep) {
+    if (!f_.Linea(linea_)) throw Exception("El archivo " + archivo_ + " está vacío (falta la cabecera)");
+    PartirLineaCsv(linea_, sep, campos_, almacen_);
+    return campos_;
+  }
+  void SaltarCabecera() { f_.Linea(linea_); }
+
+  // Moves to the next row with as many fields as the header; false at the end of the export. Rows left
+  // out are counted in `omitidas` when given.
+  bool Siguiente(const TPlanImportacion& p, long long* omitidas = nullptr) {
+    while (f_.Linea(linea_)) {
+      if (SinBlancosExtremos(linea_).empty()) continue;
+      PartirLineaCsv(linea_, p.sep, campos_, almacen_);
+      if (FilaCompleta(p, campos_, archivo_, f_.NumLinea())) return true;
+      if (omitidas) ++*omitidas;
+    }
+    return false;
+  }
+
+  long long Linea() const { return f_.NumLinea(); }
+  // The row's stamp in UTC minutes, its seconds in `segundos`.
+  long long MinutosUTC(const TPlanImportacion& p, int& segundos) const {
+    return ::MinutosUTC(p, campos_, archivo_, f_.NumLinea(), segundos);
+  }
+  // The row's nine values (see ValoresFila).
+  void Valores(const TPlanImportacion& p, std::array<double, N_CANALES>& v,
+               std::array<long long, N_CANALES>* imposibles = nullptr) const {
+    ValoresFila(p, campos_, archivo_, f_.NumLinea(), v, imposibles);
+  }
+
+private:
+  const std::string& archivo_;
+  TLectorCsv f_;
+  std::string linea_;
+  std::vector<std::string_view> campos_;
+  std::vector<std::string> almacen_;
+};
+
+bool EnGrilla(long long minutos, int segundos) {
+  return segundos == 0 && minutos % kMinutosMuestra == 0;
 }
 
-TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
-  TResumenImportacionSCADA r;
-  std::vector<std::string_view> campos;
-  std::vector<std::string> almacen;
-  std::string linea;
-  TPlanImportacion p;
-  std::array<double, N_CANALES> v{};
-
-  auto avisar = [&](const std::string& l) {
-    if (o.progreso) o.progreso(l);
-  };
-  // Pass 1: every cell checked, the span, duplicates and order found.
+// The ten-minute grid the series is written on: from the earliest to the latest stamp on it (UTC
+// minutes), with the lines they were read from.
+struct TGrilla {
   long long minimo = 0, maximo = 0, lineaMinimo = 0, lineaMaximo = 0;
-  bool hay = false;
-  avisar("Comprobando los valores de " + o.archivoCsv + " ...");
-  {
-    TLectorCsv f(o.archivoCsv);
-    if (!f.Linea(linea)) throw Exception("El archivo " + o.archivoCsv + " está vacío (falta la cabecera)");
-    PartirLineaCsv(linea, UnCaracter(o.separador, "separador"), campos, almacen);
-    p = Planificar(o, campos, r.avisos);
-    while (f.Linea(linea)) {
-      if (SinBlancosExtremos(linea).empty()) continue;
-      PartirLineaCsv(linea, p.sep, campos, almacen);
-      if (!FilaCompleta(p, campos, o.archivoCsv, f.NumLinea())) {
-        ++r.filasMalas;
-        continue;
-      }
-      int seg = 0;
-      const long long m = MinutosUTC(p, campos, o.archivoCsv, f.NumLinea(), seg);
-      ValoresFila(p, campos, o.archivoCsv, f.NumLinea(), v);
-      ++r.filasLeidas;
-      if (seg != 0 || m % kMinutosMuestra != 0) continue;
-      if (!hay || m < minimo) {
-        minimo = m;
-        lineaMinimo = f.NumLinea();
-      }
-      if (!hay || m > maximo) {
-        maximo = m;
-        lineaMaximo = f.NumLinea();
-      }
-      hay = true;
+  bool hay = false; // a stamp on the grid was seen
+
+  void Agregar(long long m, long long linea) {
+    if (!hay || m < minimo) {
+      minimo = m;
+      lineaMinimo = linea;
     }
+    if (!hay || m > maximo) {
+      maximo = m;
+      lineaMaximo = linea;
+    }
+    hay = true;
   }
-  if (!hay)
+  long long Muestras() const { return (maximo - minimo) / kMinutosMuestra + 1; }
+  long long Indice(long long m) const { return (m - minimo) / kMinutosMuestra; } // 0-based sample
+};
+
+// First pass: the plan from the header line, every cell of every row checked, the grid's span.
+TGrilla ComprobarExportacion(const TOpcionesImportacionSCADA& o, TPlanImportacion& p,
+                             TResumenImportacionSCADA& r) {
+  TFilasExportacion f(o.archivoCsv);
+  p = Planificar(o, f.Cabecera(UnCaracter(o.separador, "separador")), r.avisos);
+  TGrilla g;
+  std::array<double, N_CANALES> v{};
+  while (f.Siguiente(p, &r.filasMalas)) {
+    int seg = 0;
+    const long long m = f.MinutosUTC(p, seg);
+    f.Valores(p, v);
+    ++r.filasLeidas;
+    if (EnGrilla(m, seg)) g.Agregar(m, f.Linea());
+  }
+  if (!g.hay)
     throw Exception("El archivo " + o.archivoCsv +
                     " no tiene ninguna fila con fecha en la grilla de 10 minutos");
-  const long long N = (maximo - minimo) / kMinutosMuestra + 1;
+  return g;
+}
+
+// A span of more than 50 years (a stamp typed wrong, as a rule) only when asked for; never more than
+// kMaxMuestras samples.
+void ExigirSpanCreible(const TOpcionesImportacionSCADA& o, const TGrilla& g) {
+  const long long N = g.Muestras();
   if (!o.masDe50Anios && N > kMaxAniosSinPermiso * 52596) // 52 596 ten-minute samples in 365.25 days
-    throw Exception("Las fechas de " + o.archivoCsv + " van de " + TextoDeMinutos(minimo) + " (línea " +
-                    std::to_string(lineaMinimo) + ") a " + TextoDeMinutos(maximo) + " (línea " +
-                    std::to_string(lineaMaximo) + "): más de " + std::to_string(kMaxAniosSinPermiso) +
+    throw Exception("Las fechas de " + o.archivoCsv + " van de " + TextoDeMinutos(g.minimo) + " (línea " +
+                    std::to_string(g.lineaMinimo) + ") a " + TextoDeMinutos(g.maximo) + " (línea " +
+                    std::to_string(g.lineaMaximo) + "): más de " + std::to_string(kMaxAniosSinPermiso) +
                     " años de muestras de 10 minutos (" + std::to_string(N) +
                     "); si es correcto, use --mas-de-50-anios");
   if (N > kMaxMuestras)
-    throw Exception("Las fechas de " + o.archivoCsv + " van de " + TextoDeMinutos(minimo) + " a " +
-                    TextoDeMinutos(maximo) + ": demasiadas muestras (" + std::to_string(N) + ")");
-  // Second look at the stamps only: duplicates and order (one bit per sample).
-  std::vector<bool> visto(static_cast<size_t>(N), false);
-  avisar("Buscando fechas repetidas en " + std::to_string(r.filasLeidas) + " filas ...");
-  {
-    TLectorCsv f(o.archivoCsv);
-    f.Linea(linea);
-    long long ultimo = -1;
-    while (f.Linea(linea)) {
-      if (SinBlancosExtremos(linea).empty()) continue;
-      PartirLineaCsv(linea, p.sep, campos, almacen);
-      if (!FilaCompleta(p, campos, o.archivoCsv, f.NumLinea())) continue;
-      int seg = 0;
-      const long long m = MinutosUTC(p, campos, o.archivoCsv, f.NumLinea(), seg);
-      if (seg != 0 || m % kMinutosMuestra != 0) {
-        ++r.fueraDeGrilla;
-        continue;
-      }
-      const long long i = (m - minimo) / kMinutosMuestra;
-      if (visto[i]) {
-        ++r.duplicadas;
-        continue;
-      }
-      visto[i] = true;
-      if (i < ultimo) r.ordenado = false;
-      ultimo = i;
+    throw Exception("Las fechas de " + o.archivoCsv + " van de " + TextoDeMinutos(g.minimo) + " a " +
+                    TextoDeMinutos(g.maximo) + ": demasiadas muestras (" + std::to_string(N) + ")");
+}
+
+// Second pass, over the stamps only: rows off the grid, duplicates (the first row of a stamp is kept)
+// and whether the export is in time order. Returns which samples have a row (one bit per sample).
+std::vector<bool> MarcarFechas(const TOpcionesImportacionSCADA& o, const TPlanImportacion& p,
+                               const TGrilla& g, TResumenImportacionSCADA& r) {
+  std::vector<bool> visto(static_cast<size_t>(g.Muestras()), false);
+  TFilasExportacion f(o.archivoCsv);
+  f.SaltarCabecera();
+  long long ultimo = -1;
+  while (f.Siguiente(p)) {
+    int seg = 0;
+    const long long m = f.MinutosUTC(p, seg);
+    if (!EnGrilla(m, seg)) {
+      ++r.fueraDeGrilla;
+      continue;
     }
+    const long long i = g.Indice(m);
+    if (visto[i]) {
+      ++r.duplicadas;
+      continue;
+    }
+    visto[i] = true;
+    if (i < ultimo) r.ordenado = false;
+    ultimo = i;
   }
-  for (long long i = 0; i < N; ++i)
-    if (!visto[i]) ++r.sinFila;
+  for (const bool v : visto)
+    if (!v) ++r.sinFila;
+  return visto;
+}
 
-  // Pass 2: the records written.
-  r.archivoSas = o.archivoSas.empty() ? ArchiCentral(o.nid, SUFIJO_SERIES10MIN) : o.archivoSas;
-  r.muestras = N;
-  r.primera = static_cast<double>(minimo) / 1440.0;
-  r.ultima = static_cast<double>(maximo) / 1440.0;
-  r.constante = p.constante;
-  r.valorConstante = p.valorConstante;
-
-  avisar("Escribiendo " + std::to_string(N) + " muestras en " + r.archivoSas + " ...");
-  TEscritorSeries w(r.archivoSas, CabeceraImportada(minimo, N), "UTC");
+// Third pass: the records written, one per sample of the grid; a sample without a row is a gap on every
+// recorded channel (constants kept). An export in time order is written as it is read; one out of
+// order is placed through a table of the nine values of each sample first.
+void EscribirSerie(const TOpcionesImportacionSCADA& o, const TPlanImportacion& p, const TGrilla& g,
+                   std::vector<bool>& visto, TResumenImportacionSCADA& r) {
+  const long long N = g.Muestras();
+  TEscritorSeries w(r.archivoSas, CabeceraImportada(g.minimo, N), "UTC");
   auto escribir = [&](const double* x) {
     for (int k = 0; k < N_CANALES; ++k)
       if (x[k] == HUECO_SERIES) ++r.huecos[k];
     w.EscribirRegistro(std::span<const double>(x, N_CANALES));
   };
-  // A stamp absent from the export: every recorded channel a gap, constants kept.
   std::array<double, N_CANALES> hueco;
   for (int k = 0; k < N_CANALES; ++k)
     hueco[k] = p.constante[k] ? p.valorConstante[k] : HUECO_SERIES;
-  {
-    TLectorCsv f(o.archivoCsv);
-    f.Linea(linea);
-    std::vector<double> tabla; // only for an export out of time order
-    if (!r.ordenado) {
-      tabla.assign(static_cast<size_t>(N) * N_CANALES, 0.0);
-      std::fill(visto.begin(), visto.end(), false);
-    }
+  std::array<double, N_CANALES> v{};
+  TFilasExportacion f(o.archivoCsv);
+  f.SaltarCabecera();
+  if (r.ordenado) {
     long long siguiente = 0;
-    while (f.Linea(linea)) {
-      if (SinBlancosExtremos(linea).empty()) continue;
-      PartirLineaCsv(linea, p.sep, campos, almacen);
-      if (!FilaCompleta(p, campos, o.archivoCsv, f.NumLinea())) continue;
+    while (f.Siguiente(p)) {
       int seg = 0;
-      const long long m = MinutosUTC(p, campos, o.archivoCsv, f.NumLinea(), seg);
-      if (seg != 0 || m % kMinutosMuestra != 0) continue;
-      const long long i = (m - minimo) / kMinutosMuestra;
-      if (r.ordenado) {
-        if (i < siguiente) continue; // a duplicate of a stamp already written
-        ValoresFila(p, campos, o.archivoCsv, f.NumLinea(), v, &r.imposibles);
-        for (; siguiente < i; ++siguiente)
-          escribir(hueco.data());
-        escribir(v.data());
-        siguiente = i + 1;
-      } else {
-        if (visto[i]) continue;
-        visto[i] = true;
-        ValoresFila(p, campos, o.archivoCsv, f.NumLinea(), v, &r.imposibles);
-        std::copy(v.begin(), v.end(), tabla.begin() + i * N_CANALES);
-      }
-    }
-    if (r.ordenado) {
-      for (; siguiente < N; ++siguiente)
+      const long long m = f.MinutosUTC(p, seg);
+      if (!EnGrilla(m, seg)) continue;
+      const long long i = g.Indice(m);
+      if (i < siguiente) continue; // a duplicate of a stamp already written
+      f.Valores(p, v, &r.imposibles);
+      for (; siguiente < i; ++siguiente)
         escribir(hueco.data());
-    } else {
-      for (long long i = 0; i < N; ++i)
-        escribir(visto[i] ? tabla.data() + i * N_CANALES : hueco.data());
+      escribir(v.data());
+      siguiente = i + 1;
     }
+    for (; siguiente < N; ++siguiente)
+      escribir(hueco.data());
+  } else {
+    std::vector<double> tabla(static_cast<size_t>(N) * N_CANALES, 0.0);
+    std::fill(visto.begin(), visto.end(), false);
+    while (f.Siguiente(p)) {
+      int seg = 0;
+      const long long m = f.MinutosUTC(p, seg);
+      if (!EnGrilla(m, seg)) continue;
+      const long long i = g.Indice(m);
+      if (visto[i]) continue;
+      visto[i] = true;
+      f.Valores(p, v, &r.imposibles);
+      std::copy(v.begin(), v.end(), tabla.begin() + i * N_CANALES);
+    }
+    for (long long i = 0; i < N; ++i)
+      escribir(visto[i] ? tabla.data() + i * N_CANALES : hueco.data());
   }
   w.Cerrar();
+}
+
+// The warnings of the summary: rows left out, impossible values written as gaps.
+void AnotarAvisos(const TPlanImportacion& p, TResumenImportacionSCADA& r) {
   if (r.duplicadas > 0)
     r.avisos.push_back("Aviso: " + std::to_string(r.duplicadas) +
                        " filas con fecha repetida descartadas (se conserva la primera)");
@@ -474,6 +547,37 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
                          NombreCanal(static_cast<TCanalSerie>(k)) + " (fuera del rango " +
                          RangoFisico(static_cast<TCanalSerie>(k), p.potenciaAutorizada) +
                          (r.imposibles[k] == 1 ? ") escrito como hueco" : ") escritos como hueco"));
+}
+
+} // namespace
+
+const std::array<const char*, N_CANALES>& ClavesCanalesSCADA() {
+  static const std::array<const char*, N_CANALES> c = {"vel", "dir", "pe",   "temp", "pres",
+                                                       "hr",  "cgm", "disp", "extra"};
+  return c;
+}
+
+TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
+  auto avisar = [&](const std::string& l) {
+    if (o.progreso) o.progreso(l);
+  };
+  TResumenImportacionSCADA r;
+  TPlanImportacion p;
+  avisar("Comprobando los valores de " + o.archivoCsv + " ...");
+  const TGrilla g = ComprobarExportacion(o, p, r);
+  ExigirSpanCreible(o, g);
+  avisar("Buscando fechas repetidas en " + std::to_string(r.filasLeidas) + " filas ...");
+  std::vector<bool> visto = MarcarFechas(o, p, g, r);
+
+  r.archivoSas = o.archivoSas.empty() ? ArchiCentral(o.nid, SUFIJO_SERIES10MIN) : o.archivoSas;
+  r.muestras = g.Muestras();
+  r.primera = static_cast<double>(g.minimo) / 1440.0;
+  r.ultima = static_cast<double>(g.maximo) / 1440.0;
+  r.constante = p.constante;
+  r.valorConstante = p.valorConstante;
+  avisar("Escribiendo " + std::to_string(r.muestras) + " muestras en " + r.archivoSas + " ...");
+  EscribirSerie(o, p, g, visto, r);
+  AnotarAvisos(p, r);
   return r;
 }
 
