@@ -13,16 +13,7 @@
 
 namespace {
 
-struct TCurvaLeida {
-  std::string modelo;
-  double diametro = 0;
-  std::vector<double> v, p;
-  size_t primeraFila = 0;
-};
-
-} // namespace
-
-std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportacionLayout& o) {
+void ExigirNombreYPotencia(const TOpcionesImportacionLayout& o) {
   if (o.nombre.empty()) throw Exception("Falta el nombre del parque (--nombre)");
   if (o.nombre.size() > kMaxNombreParque)
     throw Exception("El nombre del parque (--nombre) tiene " + std::to_string(o.nombre.size()) +
@@ -30,32 +21,49 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportac
                     " (el nombre forma parte de nombres de archivo): \"" + CeldaParaMensaje(o.nombre) + "\"");
   if (!(o.potenciaAutorizada > 0))
     throw Exception("La potencia autorizada (--potencia-autorizada) debe ser mayor que 0 MW");
+}
 
-  // Station: "HUSO ZONA XE YN COTA".
-  std::string resto = o.estacion;
+// The station's UTM position: zone number and letter (upper case), easting and northing, height (m).
+struct TEstacion {
+  int huso = 0;
+  char zona = 0;
+  double xe = 0, yn = 0, cota = 0;
+};
+
+// --estacion "HUSO ZONA XE YN COTA".
+TEstacion LeerEstacion(const std::string& texto) {
+  std::string resto = texto;
   std::vector<std::string> tok;
   for (std::string t = SiguienteToken(resto); !t.empty(); t = SiguienteToken(resto))
     tok.push_back(t);
-  int huso = 0;
-  double xe = 0, yn = 0, cota = 0;
-  {
-    bool ok = tok.size() == 5;
-    if (ok) {
-      auto r = std::from_chars(tok[0].data(), tok[0].data() + tok[0].size(), huso);
-      ok = r.ec == std::errc() && r.ptr == tok[0].data() + tok[0].size() && huso >= 1 && huso <= 60 &&
-           tok[1].size() == 1 && std::isalpha(static_cast<unsigned char>(tok[1][0])) &&
-           LeerRealCelda(tok[2], '.', xe) && LeerRealCelda(tok[3], '.', yn) &&
-           LeerRealCelda(tok[4], '.', cota);
-    }
-    if (!ok)
-      throw Exception("Opción --estacion: se espera \"HUSO ZONA XE YN COTA\" (p. ej. \"21 H 560000 6180000 "
-                      "120\"), no \"" +
-                      CeldaParaMensaje(o.estacion) + "\"");
+  TEstacion e;
+  bool ok = tok.size() == 5;
+  if (ok) {
+    auto r = std::from_chars(tok[0].data(), tok[0].data() + tok[0].size(), e.huso);
+    ok = r.ec == std::errc() && r.ptr == tok[0].data() + tok[0].size() && e.huso >= 1 && e.huso <= 60 &&
+         tok[1].size() == 1 && std::isalpha(static_cast<unsigned char>(tok[1][0])) &&
+         LeerRealCelda(tok[2], '.', e.xe) && LeerRealCelda(tok[3], '.', e.yn) &&
+         LeerRealCelda(tok[4], '.', e.cota);
   }
-  const char zona = static_cast<char>(std::toupper(static_cast<unsigned char>(tok[1][0])));
+  if (!ok)
+    throw Exception("Opción --estacion: se espera \"HUSO ZONA XE YN COTA\" (p. ej. \"21 H 560000 6180000 "
+                    "120\"), no \"" +
+                    CeldaParaMensaje(texto) + "\"");
+  e.zona = static_cast<char>(std::toupper(static_cast<unsigned char>(tok[1][0])));
+  return e;
+}
 
-  // Curves: one row per point, grouped by curve id in file order.
-  TTablaCsv tc(o.archivoCurvas, {"curva", "modelo", "diametro", "v", "p"}, {});
+struct TCurvaLeida {
+  std::string modelo;
+  double diametro = 0;
+  std::vector<double> v, p;
+  size_t primeraFila = 0;
+};
+
+// The curves file: one row per point, grouped by curve id in file order; each curve checked as the
+// model file's reader checks it, and built.
+std::map<int, TCurvaAerogen> LeerCurvas(const std::string& archivo) {
+  TTablaCsv tc(archivo, {"curva", "modelo", "diametro", "v", "p"}, {});
   std::map<int, TCurvaLeida> curvas;
   for (size_t i = 0; i < tc.Filas(); ++i) {
     const int id = tc.Entero(i, "curva");
@@ -110,21 +118,15 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportac
                "la curva " + std::to_string(id) + " no se puede construir: " + e.what());
     }
   }
+  return construidas;
+}
 
-  // Turbines.
+// The turbines file: one row per turbine (id, curve, UTM position, optional etha), placed relative
+// to the station.
+void AgregarMolinos(const TOpcionesImportacionLayout& o, const TEstacion& e,
+                    const std::map<int, TCurvaAerogen>& construidas, TParque_ModeloTeorico& parque) {
   TTablaCsv tm(o.archivoMolinos, {"id", "curva", "xe", "yn"}, {"etha"});
   if (tm.Filas() == 0) throw Exception("El archivo " + o.archivoMolinos + " no tiene molinos");
-  auto parque = std::make_unique<TParque_ModeloTeorico>();
-  parque->nid_central = o.nid;
-  parque->nid_modelo = 0;
-  parque->nombre = o.nombre;
-  parque->potencia_autorizada_mw = o.potenciaAutorizada;
-  parque->potencia_nominal = o.potenciaAutorizada;
-  parque->meteo_utm_huso = huso;
-  parque->meteo_utm_zona = zona;
-  parque->meteo_utm_xe = xe;
-  parque->meteo_utm_yn = yn;
-  parque->meteo_cota = cota;
   std::set<int> ids;
   for (size_t i = 0; i < tm.Filas(); ++i) {
     const int id = tm.Entero(i, "id");
@@ -140,19 +142,43 @@ std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportac
       if (!(etha > 0)) tm.Error(i, "etha", "el factor etha debe ser mayor que 0");
       if (const std::string m = CondicionDatoParque("etha", etha); !m.empty()) tm.Error(i, "etha", m);
     }
-    TPosicion pos = TPosicion::Create_UTM(huso, zona, mxe, myn);
-    pos.x = mxe - xe;
-    pos.y = myn - yn;
-    parque->molinos.emplace_back(id, curva, o.nid, TCurvaAerogen::Create_Copia(it->second), pos, etha);
+    TPosicion pos = TPosicion::Create_UTM(e.huso, e.zona, mxe, myn);
+    pos.x = mxe - e.xe;
+    pos.y = myn - e.yn;
+    parque.molinos.emplace_back(id, curva, o.nid, TCurvaAerogen::Create_Copia(it->second), pos, etha);
   }
+}
+
+} // namespace
+
+std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportacionLayout& o) {
+  ExigirNombreYPotencia(o);
+  const TEstacion e = LeerEstacion(o.estacion);
+  const std::map<int, TCurvaAerogen> curvas = LeerCurvas(o.archivoCurvas);
+  auto parque = std::make_unique<TParque_ModeloTeorico>();
+  parque->nid_central = o.nid;
+  parque->nid_modelo = 0;
+  parque->nombre = o.nombre;
+  parque->potencia_autorizada_mw = o.potenciaAutorizada;
+  parque->potencia_nominal = o.potenciaAutorizada;
+  parque->meteo_utm_huso = e.huso;
+  parque->meteo_utm_zona = e.zona;
+  parque->meteo_utm_xe = e.xe;
+  parque->meteo_utm_yn = e.yn;
+  parque->meteo_cota = e.cota;
+  AgregarMolinos(o, e, curvas, *parque);
   parque->n_molinos = static_cast<int>(parque->molinos.size());
   parque->Inicializar();
   return parque;
 }
 
+std::string ArchivoModeloLayout(const TOpcionesImportacionLayout& o) {
+  return o.archivoPmt.empty() ? ArchiModeloMT(o.nid) : o.archivoPmt;
+}
+
 std::string ImportarLayout(const TOpcionesImportacionLayout& o) {
   auto parque = ModeloDesdeLayout(o);
-  const std::string archivo = o.archivoPmt.empty() ? ArchiModeloMT(o.nid) : o.archivoPmt;
+  const std::string archivo = ArchivoModeloLayout(o);
   parque->SaveToArchi(archivo);
   return archivo;
 }

@@ -32,5 +32,8 @@ struct TOpcionesImportacionLayout {
 // kMaxNombreParque.
 std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportacionLayout& o);
 
+// The model file written: archivoPmt, or the farm's model file when empty.
+std::string ArchivoModeloLayout(const TOpcionesImportacionLayout& o);
+
 // ModeloDesdeLayout, then the model file written; returns the file name.
 std::string ImportarLayout(const TOpcionesImportacionLayout& o);
