@@ -498,8 +498,10 @@ TCabeceraSeries LeerCabeceraSeries(const std::string& archivo) {
 }
 
 const std::array<const char*, N_CANALES>& NombresCanalesSerie() {
-  static const std::array<const char*, N_CANALES> n = {"Vel",    "Dir", "PE",    "Temp", "Pre",
-                                                       "HumRel", "CGM", "fDisp", "Extra"};
+  static constexpr const char* kNombres[] = {"Vel",    "Dir", "PE",    "Temp", "Pre",
+                                             "HumRel", "CGM", "fDisp", "Extra"};
+  static_assert(std::size(kNombres) == N_CANALES, "one name per channel of TCanalSerie");
+  static const std::array<const char*, N_CANALES> n = std::to_array(kNombres);
   return n;
 }
 

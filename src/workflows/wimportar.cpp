@@ -552,8 +552,9 @@ void AnotarAvisos(const TPlanImportacion& p, TResumenImportacionSCADA& r) {
 } // namespace
 
 const std::array<const char*, N_CANALES>& ClavesCanalesSCADA() {
-  static const std::array<const char*, N_CANALES> c = {"vel", "dir", "pe",   "temp", "pres",
-                                                       "hr",  "cgm", "disp", "extra"};
+  static constexpr const char* kClaves[] = {"vel", "dir", "pe", "temp", "pres", "hr", "cgm", "disp", "extra"};
+  static_assert(std::size(kClaves) == N_CANALES, "one key per channel of TCanalSerie");
+  static const std::array<const char*, N_CANALES> c = std::to_array(kClaves);
   return c;
 }
 

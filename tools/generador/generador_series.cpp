@@ -503,6 +503,15 @@ void ImprimirResumen(const TSerieGenerada& g, std::ostream& os) {
   }
 }
 
+TSerieGenerada GenerarArchivoSeriesInformando(const TParametrosGenerador& p, const std::string& archivo,
+                                              std::ostream& os) {
+  os << "Generando " << p.nDias * 144 << " muestras diezminutales..." << std::endl;
+  TSerieGenerada g = GenerarArchivoSeries(p, archivo);
+  os << "archivo: " << archivo << "\n";
+  ImprimirResumen(g, os);
+  return g;
+}
+
 TCurvaAerogen CurvaMolinoReferencia(int nid, const std::string& modelo, double diametro) {
   TVectR v(23), p(23);
   for (int i = 1; i <= 23; ++i) {

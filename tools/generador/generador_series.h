@@ -127,3 +127,7 @@ TParametrosGenerador ParametrosDeTextos(const std::string& desde, const std::str
                                         const std::string& pmt);
 // One console line per kind of injected defect, with the count of samples that carry it.
 void ImprimirResumen(const TSerieGenerada& g, std::ostream& os);
+// The command-line generation: announces the number of samples, generates and writes the file, then
+// prints its name and ImprimirResumen.
+TSerieGenerada GenerarArchivoSeriesInformando(const TParametrosGenerador& p, const std::string& archivo,
+                                              std::ostream& os);
