@@ -328,6 +328,71 @@ void CopiarCabecera(TCabeceraSeries&& c, TSeriesDeDatos& s) {
   s.nombres = std::move(c.nombres);
 }
 
+// The data block: nPuntos records into the series, sized first for what the rest of the file can
+// hold. Split records are confirmed, refused or reported (see Create_LeerDeArchivo).
+void LeerRegistros(TLectorSeries& r, TSeriesDeDatos& s) {
+  // A record takes at least 2 (nSeries + 1) characters with its separators, so a file too short for
+  // nPuntos records fails inside the loop below; size the vectors for what the file can hold.
+  long long porRegistro = 2LL * (s.nSeries + 1);
+  long long caben = static_cast<long long>(r.Restantes() + 1) / porRegistro + 1;
+  int tamano = static_cast<int>(std::min<long long>(s.nPuntos, caben));
+  s.series.reserve(s.nSeries);
+  for (int i = 0; i < s.nSeries; ++i)
+    s.series.emplace_back(tamano);
+
+  auto nombreSerie = [&](int i) {
+    const std::string& n = s.nombres[size_t(i)];
+    return "el valor de la serie " + std::to_string(i + 1) +
+           (n.empty() ? "" : " (" + TextoParaMensaje(n) + ")");
+  };
+  r.ComenzarDatos();
+  TIndicesDeRegistro indices;
+  TRegistroPartido partido;      // the last record read over several lines, until the next lead
+  TRegistroPartido sinConfirmar; // the first split record the leading numbers could not confirm
+  int nSinConfirmar = 0;
+  // A split record is confirmed by the next leading number continuing the progression, refused when
+  // it skips one step (the record was short and took the next record's leading number as its last
+  // value), and otherwise read as split and reported on the console.
+  auto resolverPartido = [&](const double* siguiente) {
+    if (!partido.hay) return;
+    partido.hay = false;
+    if (partido.conProgresion && siguiente) {
+      if (indices.SaltaUnPaso(partido.indice, *siguiente))
+        throw TFalloLectura{partido.consumidas, partido.linea,
+                            "el registro " + std::to_string(partido.k) +
+                                " tiene menos valores que series: se esperaban " +
+                                std::to_string(s.nSeries + 1) + " números (el índice y uno por serie)"};
+      if (indices.Continua(partido.indice, *siguiente)) return;
+    }
+    if (nSinConfirmar++ == 0) sinConfirmar = partido;
+  };
+  for (int k = 1; k <= s.nPuntos; ++k) {
+    const std::string registro = " del registro " + std::to_string(k);
+    const double indice = r.LeerNumero("el número inicial" + registro);
+    resolverPartido(&indice);
+    indices.Agregar(indice);
+    const int lineaInicial = r.LineaFisica();
+    const int consumidas = r.Consumidas();
+    for (int i = 0; i < s.nSeries; ++i)
+      s.series[i].pon_e(k, r.LeerNumero(nombreSerie(i) + registro));
+    if (r.LineaFisica() != lineaInicial)
+      partido = {true, k, lineaInicial, consumidas, indice, indices.EnProgresion()};
+    r.TerminarRegistro();
+  }
+  resolverPartido(nullptr);
+  if (nSinConfirmar > 0) {
+    TLineaConsola l;
+    l << "Archivo " << s.archivo << ": ";
+    if (nSinConfirmar == 1)
+      l << "el registro " << sinConfirmar.k << " (línea " << sinConfirmar.linea
+        << ") sigue en la línea siguiente y se lee como un solo registro\n";
+    else
+      l << nSinConfirmar << " registros siguen en la línea siguiente (el primero, el registro "
+        << sinConfirmar.k << " en la línea " << sinConfirmar.linea
+        << ") y se lee cada uno como un solo registro\n";
+  }
+}
+
 Exception ErrorDeLectura(const TFalloLectura& e, const std::string& archivo) {
   return Exception("Error leyendo línea: " + std::to_string(e.linea) + " (archivo " + archivo + ", línea " +
                    std::to_string(e.lineaFisica) + ": " + e.que + ")");
@@ -387,67 +452,7 @@ std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeTexto(std::string t
   TLectorSeries r(std::move(texto), tamanoTexto);
   try {
     CopiarCabecera(LeerCabecera(r), *s);
-
-    // A record takes at least 2 (nSeries + 1) characters with its separators, so a file too short for
-    // nPuntos records fails inside the loop below; size the vectors for what the file can hold.
-    long long porRegistro = 2LL * (s->nSeries + 1);
-    long long caben = static_cast<long long>(r.Restantes() + 1) / porRegistro + 1;
-    int tamano = static_cast<int>(std::min<long long>(s->nPuntos, caben));
-    s->series.reserve(s->nSeries);
-    for (int i = 0; i < s->nSeries; ++i)
-      s->series.emplace_back(tamano);
-
-    auto nombreSerie = [&](int i) {
-      const std::string& n = s->nombres[size_t(i)];
-      return "el valor de la serie " + std::to_string(i + 1) +
-             (n.empty() ? "" : " (" + TextoParaMensaje(n) + ")");
-    };
-    r.ComenzarDatos();
-    TIndicesDeRegistro indices;
-    TRegistroPartido partido;      // the last record read over several lines, until the next lead
-    TRegistroPartido sinConfirmar; // the first split record the leading numbers could not confirm
-    int nSinConfirmar = 0;
-    // A split record is confirmed by the next leading number continuing the progression, refused when
-    // it skips one step (the record was short and took the next record's leading number as its last
-    // value), and otherwise read as split and reported on the console.
-    auto resolverPartido = [&](const double* siguiente) {
-      if (!partido.hay) return;
-      partido.hay = false;
-      if (partido.conProgresion && siguiente) {
-        if (indices.SaltaUnPaso(partido.indice, *siguiente))
-          throw TFalloLectura{partido.consumidas, partido.linea,
-                              "el registro " + std::to_string(partido.k) +
-                                  " tiene menos valores que series: se esperaban " +
-                                  std::to_string(s->nSeries + 1) + " números (el índice y uno por serie)"};
-        if (indices.Continua(partido.indice, *siguiente)) return;
-      }
-      if (nSinConfirmar++ == 0) sinConfirmar = partido;
-    };
-    for (int k = 1; k <= s->nPuntos; ++k) {
-      const std::string registro = " del registro " + std::to_string(k);
-      const double indice = r.LeerNumero("el número inicial" + registro);
-      resolverPartido(&indice);
-      indices.Agregar(indice);
-      const int lineaInicial = r.LineaFisica();
-      const int consumidas = r.Consumidas();
-      for (int i = 0; i < s->nSeries; ++i)
-        s->series[i].pon_e(k, r.LeerNumero(nombreSerie(i) + registro));
-      if (r.LineaFisica() != lineaInicial)
-        partido = {true, k, lineaInicial, consumidas, indice, indices.EnProgresion()};
-      r.TerminarRegistro();
-    }
-    resolverPartido(nullptr);
-    if (nSinConfirmar > 0) {
-      TLineaConsola l;
-      l << "Archivo " << archivo << ": ";
-      if (nSinConfirmar == 1)
-        l << "el registro " << sinConfirmar.k << " (línea " << sinConfirmar.linea
-          << ") sigue en la línea siguiente y se lee como un solo registro\n";
-      else
-        l << nSinConfirmar << " registros siguen en la línea siguiente (el primero, el registro "
-          << sinConfirmar.k << " en la línea " << sinConfirmar.linea
-          << ") y se lee cada uno como un solo registro\n";
-    }
+    LeerRegistros(r, *s);
   } catch (const TFalloLectura& e) {
     throw ErrorDeLectura(e, archivo);
   }
