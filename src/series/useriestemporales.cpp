@@ -429,6 +429,17 @@ TSeriesDeDatos::TSeriesDeDatos(int nSeries_, int nPuntos_, int anio_, int mes_, 
   CalcularTiempos();
 }
 
+TSeriesDeDatos::TSeriesDeDatos(const TCabeceraSeries& c)
+    : TSeriesDeDatos(c.nSeries, c.nPuntos, c.anio, c.mes, c.dia, c.hora, c.minuto, c.segundo,
+                     c.dtEntreMuestras_horas) {
+  if (c.tipos.size() != static_cast<size_t>(nSeries) || c.nombres.size() != static_cast<size_t>(nSeries))
+    throw Exception("TSeriesDeDatos: se esperaba un tipo y un nombre por serie");
+  version = c.version;
+  muestrasPorCiclo = c.muestrasPorCiclo;
+  tipos = c.tipos;
+  nombres = c.nombres;
+}
+
 void TSeriesDeDatos::CalcularTiempos() {
   dtPrimeraMuestra = CodificarFecha(anio, mes, dia) + CodificarHora(hora, minuto, segundo);
   dtEntreMuestras_dias = dtEntreMuestras_horas / 24;
@@ -475,6 +486,26 @@ TCabeceraSeries TSeriesDeDatos::Cabecera() const {
   c.muestrasPorCiclo = muestrasPorCiclo;
   c.tipos = tipos;
   c.nombres = nombres;
+  return c;
+}
+
+TCabeceraSeries CabeceraSerieParque(int anio, int mes, int dia, int hora, int minuto, int nPuntos) {
+  TCabeceraSeries c;
+  c.version = 1;
+  c.nSeries = N_CANALES;
+  c.anio = anio;
+  c.mes = mes;
+  c.dia = dia;
+  c.hora = hora;
+  c.minuto = minuto;
+  c.segundo = 0;
+  c.dtEntreMuestras_horas = 1.0 / 6.0;
+  c.nPuntos = nPuntos;
+  c.muestrasPorCiclo = 144;
+  for (int k = 0; k < N_CANALES; ++k) {
+    c.tipos.push_back(k == C_PE ? SALIDA : ENTRADA);
+    c.nombres.emplace_back(NombresCanalesSerie()[k]);
+  }
   return c;
 }
 

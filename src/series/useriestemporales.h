@@ -57,6 +57,11 @@ struct TCabeceraSeries {
   std::vector<std::string> nombres;
 };
 
+// The header of a farm's ten-minute series of nPuntos samples from the given date and time: version
+// 1, the nine channels in channel order named NombresCanalesSerie, PE the output (SALIDA) and the
+// others inputs (ENTRADA), a sample every ten minutes (1/6 h), 144 samples per cycle (a day).
+TCabeceraSeries CabeceraSerieParque(int anio, int mes, int dia, int hora, int minuto, int nPuntos);
+
 // Reads the header of a data-series file and nothing after it, with the checks and messages of
 // TSeriesDeDatos::Create_LeerDeArchivo (a header the whole reading refuses is refused here with the
 // same message). For a look at a file's time span before it is read.
@@ -68,6 +73,9 @@ public:
   // with the first sample at the given date and time and the given period; version 1.
   TSeriesDeDatos(int nSeries, int nPuntos, int anio, int mes, int dia, int hora, int minuto, int segundo,
                  double dtEntreMuestras_horas);
+  // An in-memory container of the header's series, nPuntos zeros each, with its version, types and
+  // names (one of each per series, or Exception).
+  explicit TSeriesDeDatos(const TCabeceraSeries& cabecera);
 
   // Reads a whole data-series file. Fails with "No puedo abrir el archivo: <file>" when it cannot be
   // opened ("<file> es una carpeta, no un archivo" for a folder), and with "Error leyendo línea: <n>"

@@ -322,24 +322,12 @@ void ValoresFila(const TPlanImportacion& p, const std::vector<std::string_view>&
   }
 }
 
-// The header of the series written: the nine channels (PE the output), one record every ten
-// minutes from the first stamp (UTC minutes) on.
+// The header of the series written: a farm's ten-minute series from the first stamp (UTC minutes) on.
 TCabeceraSeries CabeceraImportada(long long primera, long long nMuestras) {
-  TCabeceraSeries c;
-  c.version = 1;
-  c.nSeries = N_CANALES;
-  DecodificarFecha(static_cast<double>(primera / 1440), c.anio, c.mes, c.dia);
-  c.hora = static_cast<int>(primera % 1440 / 60);
-  c.minuto = static_cast<int>(primera % 60);
-  c.segundo = 0;
-  c.dtEntreMuestras_horas = 1.0 / 6.0;
-  c.nPuntos = static_cast<int>(nMuestras);
-  c.muestrasPorCiclo = 144;
-  for (int k = 0; k < N_CANALES; ++k) {
-    c.tipos.push_back(k == C_PE ? SALIDA : ENTRADA);
-    c.nombres.emplace_back(NombresCanalesSerie()[k]);
-  }
-  return c;
+  int anio = 0, mes = 0, dia = 0;
+  DecodificarFecha(static_cast<double>(primera / 1440), anio, mes, dia);
+  return CabeceraSerieParque(anio, mes, dia, static_cast<int>(primera % 1440 / 60),
+                             static_cast<int>(primera % 60), static_cast<int>(nMuestras));
 }
 
 // The data rows of the export in one pass: blank lines skipped, each row split; a row with another

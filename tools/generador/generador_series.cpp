@@ -414,15 +414,13 @@ TSerieGenerada GenerarSerie(const TParametrosGenerador& p) {
 
   // --- The container and the side outputs ---
   TSerieGenerada res;
-  res.datos = std::make_unique<TSeriesDeDatos>(N_CANALES, N, p.anio, mes, p.dia, 0, 0, 0, 1.0 / 6.0);
+  TCabeceraSeries cabecera = CabeceraSerieParque(p.anio, mes, p.dia, 0, 0, N);
+  cabecera.nombres = NombresCanalesGenerados();
+  res.datos = std::make_unique<TSeriesDeDatos>(cabecera);
   TSeriesDeDatos& s = *res.datos;
-  s.muestrasPorCiclo = kMuestrasDia;
-  s.nombres = NombresCanalesGenerados();
-  for (int k = 0; k < N_CANALES; ++k) {
-    s.tipos[k] = k == C_PE ? SALIDA : ENTRADA;
+  for (int k = 0; k < N_CANALES; ++k)
     for (int i = 0; i < N; ++i)
       s.series[k].pon_e(i + 1, c[k][i]);
-  }
   res.PSinRestriccion = TVectR(N);
   res.PPlena = TVectR(N);
   res.Rho = TVectR(N);
