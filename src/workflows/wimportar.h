@@ -21,8 +21,9 @@
 // - A span of more than 50 years (a stamp typed wrong, as a rule) is imported only with masDe50Anios;
 //   never more than 10 000 000 samples.
 // - Echoed cells are cut at 80 bytes with their length, control bytes escaped (CeldaParaMensaje).
-// - Memory: the export is read twice, line by line; a time-ordered export (the usual case) is written
-//   as it is read, with one bit per ten-minute sample of bookkeeping. An export whose stamps are out
+// - Memory: the export is read three times, line by line (every cell checked; the stamps alone;
+//   the records written); a time-ordered export (the usual case) is written as it is read, with one
+//   bit per ten-minute sample of bookkeeping. An export whose stamps are out
 //   of order is placed through a table of nine reals per sample.
 #include <array>
 #include <functional>
