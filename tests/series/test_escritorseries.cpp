@@ -68,6 +68,26 @@ TEST_F(EscritorSeries, WritesTheFormatAndReadsBackBitForBit) {
   }
 }
 
+// A farm's ten-minute series as the importer writes it: record by record, the time zone noted.
+TEST_F(EscritorSeries, FarmSeriesHeaderAndRecords) {
+  const std::string archivo = (dir_ / "parque.sas").string();
+  TEscritorSeries w(archivo, CabeceraSerieParque(2016, 1, 2, 23, 50, 2), "UTC");
+  w.EscribirRegistro(std::vector<double>{5.5, 270, 1.2005, 12, 1013, 70, 50, 100, 0});
+  w.EscribirRegistro(std::vector<double>(N_CANALES, HUECO_SERIES));
+  w.Cerrar();
+  EXPECT_EQ(prueba::LeerTodo(archivo),
+            "VERSION_FORMATO_SERIES 1\r\n"
+            "9\tseries\r\n"
+            "2016 1 2 23 50 0\tprimera muestra (UTC)\r\n"
+            "1/6\thoras entre muestras\r\n"
+            "2\tmuestras\r\n"
+            "144\tmuestras por ciclo\r\n"
+            "eexeeeeee\r\n"
+            "Vel\tDir\tPE\tTemp\tPre\tHumRel\tCGM\tfDisp\tExtra\r\n"
+            "1\t5.5\t270\t1.2005\t12\t1013\t70\t50\t100\t0\r\n"
+            "2\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\t-99999\r\n");
+}
+
 // A header the reader would not read back as written, or a record count other than the header's, is
 // refused; nothing is written and a previous file stays as it was.
 TEST_F(EscritorSeries, RefusesWhatWouldNotReadBackAndLeavesThePreviousFile) {
