@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include "farm/ucurvasaeros.h"
 #include "num/uauxiliares.h"
 #include "num/uevaluador.h"
+#include "series/useriestemporales.h"
 #include "series/uvaloresimposibles.h"
 
 #ifndef AURVEND_VERSION
@@ -54,24 +54,14 @@ std::string Fecha(double t) {
   return FormatearFechaHora("yyyy-mm-dd hh:nn", t);
 }
 
-// The first-sample instant, period and sample count of a series file, from its header; false when the
+// The first-sample and last-sample instants of a series file, from its header; false when the
 // header cannot be read (the computation then reports the file's own error).
 bool CabeceraSeries(const std::string& archivo, double& t0, double& t1) {
-  std::ifstream f(archivo, std::ios::binary);
-  if (!f) return false;
   try {
-    std::string l;
-    if (!std::getline(f, l)) return false;
-    if (l.find("VERSION_FORMATO_SERIES") != std::string::npos && !std::getline(f, l)) return false;
-    std::string fecha, periodo, puntos;
-    if (!std::getline(f, fecha) || !std::getline(f, periodo) || !std::getline(f, puntos)) return false;
-    int a = SiguienteTokenEnt(fecha), me = SiguienteTokenEnt(fecha), d = SiguienteTokenEnt(fecha);
-    int h = SiguienteTokenEnt(fecha), mi = SiguienteTokenEnt(fecha), s = SiguienteTokenEnt(fecha);
-    const double dtHoras = TextoAReal(SiguienteToken(periodo));
-    const int n = SiguienteTokenEnt(puntos);
-    if (!FechaValida(a, me, d) || n < 1) return false;
-    t0 = CodificarFecha(a, me, d) + CodificarHora(h, mi, s);
-    t1 = t0 + (n - 1) * dtHoras / 24.0;
+    const TCabeceraSeries c = LeerCabeceraSeries(archivo);
+    if (c.nPuntos < 1) return false;
+    t0 = CodificarFecha(c.anio, c.mes, c.dia) + CodificarHora(c.hora, c.minuto, c.segundo);
+    t1 = t0 + (c.nPuntos - 1) * c.dtEntreMuestras_horas / 24.0;
     return std::isfinite(t1);
   } catch (const std::exception&) {
     return false;

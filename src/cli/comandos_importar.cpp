@@ -3,9 +3,9 @@
 #include <iostream>
 
 #include "cli/comandos.h"
-#include "farm/ucarpetas.h"
 #include "num/uauxiliares.h"
 #include "workflows/wimportar.h"
+#include "workflows/wimportar_layout.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int MtImportar(const cli::TArgs& args) {
   o.potenciaAutorizada = op.real("potencia-autorizada");
   o.archivoPmt = op.texto("pmt", "");
   auto parque = ModeloDesdeLayout(o);
-  const std::string archivo = o.archivoPmt.empty() ? ArchiModeloMT(o.nid) : o.archivoPmt;
+  const std::string archivo = ArchivoModeloLayout(o);
   parque->SaveToArchi(archivo);
   std::cout << "Modelo del parque escrito en: " << archivo << "\n";
   std::cout << "Molinos: " << parque->n_molinos << "\n";

@@ -50,10 +50,7 @@ int SeriesGenerar(const cli::TArgs& args) {
   TParametrosGenerador p =
       ParametrosDeTextos(o.texto("desde", ""), o.texto("dias", ""), o.texto("semilla", ""),
                          o.texto("disp", ""), o.texto("pmt", ""));
-  std::cout << "Generando " << p.nDias * 144 << " muestras diezminutales..." << std::endl;
-  TSerieGenerada g = GenerarArchivoSeries(p, archivo);
-  std::cout << "archivo: " << archivo << "\n";
-  ImprimirResumen(g, std::cout);
+  GenerarArchivoSeriesInformando(p, archivo, std::cout);
   return 0;
 }
 

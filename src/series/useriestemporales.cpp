@@ -106,7 +106,8 @@ bool FechaValida(int anio, int mes, int dia, int hora, int minuto, int segundo) 
 // Reader over the whole text of the file, counting the lines consumed and the physical line reached.
 class TLectorSeries {
 public:
-  explicit TLectorSeries(std::string texto) : texto_(std::move(texto)) {
+  // `tamanoArchivo`: the size of the whole file, of which `texto` may be the beginning only.
+  TLectorSeries(std::string texto, size_t tamanoArchivo) : texto_(std::move(texto)), tamano_(tamanoArchivo) {
     if (texto_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3; // UTF-8 byte-order mark
   }
 
@@ -190,10 +191,11 @@ public:
   }
 
   size_t Restantes() const { return texto_.size() - pos_; }
-  size_t Tamano() const { return texto_.size(); }
+  size_t Tamano() const { return tamano_; }
 
 private:
   std::string texto_;
+  size_t tamano_ = 0;
   size_t pos_ = 0;
   int consumidas_ = 0;
   int lineaFisica_ = 0; // 1-based line of the reading position (0 before the first line)
@@ -244,6 +246,168 @@ struct TRegistroPartido {
   bool conProgresion = false;
 };
 
+// The header lines, from the version line (when present) through the names line. Fails through the
+// reader at the first value that cannot be read or makes no sense.
+TCabeceraSeries LeerCabecera(TLectorSeries& r) {
+  TCabeceraSeries c;
+  std::string primera = r.LeerLinea();
+  std::vector<std::string> t;
+  if (primera.find("VERSION_FORMATO_SERIES") != std::string::npos) {
+    t = Tokens(primera);
+    if (t.size() < 2) r.Fallar("se esperaba el número de versión tras VERSION_FORMATO_SERIES");
+    c.version = r.Entero(t[1], "se esperaba el número de versión");
+    t = r.LeerTokens(1, "se esperaba el número de series");
+  } else {
+    c.version = 0;
+    t = Tokens(primera);
+    if (t.empty()) r.Fallar("se esperaba el número de series");
+  }
+  c.nSeries = r.Entero(t[0], "se esperaba el número de series");
+  if (c.nSeries < 0)
+    r.Fallar("se esperaba un número de series no negativo y hay " + std::to_string(c.nSeries));
+  // Checked before anything is sized by it: no file of this size holds more series.
+  if (static_cast<size_t>(c.nSeries) > r.Tamano())
+    r.Fallar("el archivo declara " + std::to_string(c.nSeries) + " series y no puede contenerlas (" +
+             std::to_string(r.Tamano()) + " bytes)");
+
+  t = r.LeerTokens(6, "se esperaba la fecha y hora de la primera muestra (año mes día hora minuto segundo)");
+  const std::string que = "se esperaba la fecha y hora de la primera muestra: ";
+  c.anio = r.Entero(t[0], que + "año");
+  c.mes = r.Entero(t[1], que + "mes");
+  c.dia = r.Entero(t[2], que + "día");
+  c.hora = r.Entero(t[3], que + "hora");
+  c.minuto = r.Entero(t[4], que + "minuto");
+  c.segundo = r.Entero(t[5], que + "segundo");
+  if (!FechaValida(c.anio, c.mes, c.dia, c.hora, c.minuto, c.segundo))
+    r.Fallar("la fecha y hora de la primera muestra no es válida");
+
+  c.dtEntreMuestras_horas = r.Real(r.LeerTokens(1, "se esperaba el período entre muestras en horas")[0],
+                                   "se esperaba el período entre muestras en horas");
+  // From one second to one year: outside, the sample instants lose their meaning (and their
+  // indices overflow).
+  if (!(c.dtEntreMuestras_horas >= 1.0 / 3600 && c.dtEntreMuestras_horas <= 8784))
+    r.Fallar("el período entre muestras es " + RealATextoGeneral(c.dtEntreMuestras_horas) +
+             " horas y debe estar entre un segundo (1/3600) y un año (8784)");
+  c.nPuntos =
+      r.Entero(r.LeerTokens(1, "se esperaba el número de muestras")[0], "se esperaba el número de muestras");
+  if (c.nPuntos < 0)
+    r.Fallar("se esperaba un número de muestras no negativo y hay " + std::to_string(c.nPuntos));
+  c.muestrasPorCiclo = r.Real(r.LeerTokens(1, "se esperaba el número de muestras por ciclo")[0],
+                              "se esperaba el número de muestras por ciclo");
+
+  c.tipos.assign(c.nSeries, SALIDA);
+  if (c.version >= 1) {
+    std::string linea = r.LeerLinea();
+    if (linea.size() < static_cast<size_t>(c.nSeries))
+      r.Fallar("se esperaba una línea de tipos con un carácter por serie (" + std::to_string(c.nSeries) +
+               ") y tiene " + std::to_string(linea.size()));
+    for (int i = 0; i < c.nSeries; ++i)
+      c.tipos[i] = linea[i] == 'x' ? SALIDA : ENTRADA;
+  }
+
+  // One token per series; a names line with fewer tokens leaves the missing ones empty.
+  t = Tokens(r.LeerLinea());
+  t.resize(static_cast<size_t>(c.nSeries));
+  c.nombres = std::move(t);
+  return c;
+}
+
+void CopiarCabecera(TCabeceraSeries&& c, TSeriesDeDatos& s) {
+  s.version = c.version;
+  s.nSeries = c.nSeries;
+  s.anio = c.anio;
+  s.mes = c.mes;
+  s.dia = c.dia;
+  s.hora = c.hora;
+  s.minuto = c.minuto;
+  s.segundo = c.segundo;
+  s.dtEntreMuestras_horas = c.dtEntreMuestras_horas;
+  s.nPuntos = c.nPuntos;
+  s.muestrasPorCiclo = c.muestrasPorCiclo;
+  s.tipos = std::move(c.tipos);
+  s.nombres = std::move(c.nombres);
+}
+
+// The data block: nPuntos records into the series, sized first for what the rest of the file can
+// hold. Split records are confirmed, refused or reported (see Create_LeerDeArchivo).
+void LeerRegistros(TLectorSeries& r, TSeriesDeDatos& s) {
+  // A record takes at least 2 (nSeries + 1) characters with its separators, so a file too short for
+  // nPuntos records fails inside the loop below; size the vectors for what the file can hold.
+  long long porRegistro = 2LL * (s.nSeries + 1);
+  long long caben = static_cast<long long>(r.Restantes() + 1) / porRegistro + 1;
+  int tamano = static_cast<int>(std::min<long long>(s.nPuntos, caben));
+  s.series.reserve(s.nSeries);
+  for (int i = 0; i < s.nSeries; ++i)
+    s.series.emplace_back(tamano);
+
+  auto nombreSerie = [&](int i) {
+    const std::string& n = s.nombres[size_t(i)];
+    return "el valor de la serie " + std::to_string(i + 1) +
+           (n.empty() ? "" : " (" + TextoParaMensaje(n) + ")");
+  };
+  r.ComenzarDatos();
+  TIndicesDeRegistro indices;
+  TRegistroPartido partido;      // the last record read over several lines, until the next lead
+  TRegistroPartido sinConfirmar; // the first split record the leading numbers could not confirm
+  int nSinConfirmar = 0;
+  // A split record is confirmed by the next leading number continuing the progression, refused when
+  // it skips one step (the record was short and took the next record's leading number as its last
+  // value), and otherwise read as split and reported on the console.
+  auto resolverPartido = [&](const double* siguiente) {
+    if (!partido.hay) return;
+    partido.hay = false;
+    if (partido.conProgresion && siguiente) {
+      if (indices.SaltaUnPaso(partido.indice, *siguiente))
+        throw TFalloLectura{partido.consumidas, partido.linea,
+                            "el registro " + std::to_string(partido.k) +
+                                " tiene menos valores que series: se esperaban " +
+                                std::to_string(s.nSeries + 1) + " números (el índice y uno por serie)"};
+      if (indices.Continua(partido.indice, *siguiente)) return;
+    }
+    if (nSinConfirmar++ == 0) sinConfirmar = partido;
+  };
+  for (int k = 1; k <= s.nPuntos; ++k) {
+    const std::string registro = " del registro " + std::to_string(k);
+    const double indice = r.LeerNumero("el número inicial" + registro);
+    resolverPartido(&indice);
+    indices.Agregar(indice);
+    const int lineaInicial = r.LineaFisica();
+    const int consumidas = r.Consumidas();
+    for (int i = 0; i < s.nSeries; ++i)
+      s.series[i].pon_e(k, r.LeerNumero(nombreSerie(i) + registro));
+    if (r.LineaFisica() != lineaInicial)
+      partido = {true, k, lineaInicial, consumidas, indice, indices.EnProgresion()};
+    r.TerminarRegistro();
+  }
+  resolverPartido(nullptr);
+  if (nSinConfirmar > 0) {
+    TLineaConsola l;
+    l << "Archivo " << s.archivo << ": ";
+    if (nSinConfirmar == 1)
+      l << "el registro " << sinConfirmar.k << " (línea " << sinConfirmar.linea
+        << ") sigue en la línea siguiente y se lee como un solo registro\n";
+    else
+      l << nSinConfirmar << " registros siguen en la línea siguiente (el primero, el registro "
+        << sinConfirmar.k << " en la línea " << sinConfirmar.linea
+        << ") y se lee cada uno como un solo registro\n";
+  }
+}
+
+Exception ErrorDeLectura(const TFalloLectura& e, const std::string& archivo) {
+  return Exception("Error leyendo línea: " + std::to_string(e.linea) + " (archivo " + archivo + ", línea " +
+                   std::to_string(e.lineaFisica) + ": " + e.que + ")");
+}
+
+// Opens a data-series file for reading, with the messages of a folder and of a file that cannot be
+// opened.
+std::ifstream AbrirArchivoSeries(const std::string& archivo) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(archivo, ec)) ExigirNoCarpeta(archivo);
+  std::ifstream f(archivo, std::ios::binary);
+  if (!f.is_open()) throw Exception("No puedo abrir el archivo: " + archivo);
+  return f;
+}
+
 } // namespace
 
 TSeriesDeDatos::TSeriesDeDatos(int nSeries_, int nPuntos_, int anio_, int mes_, int dia_, int hora_,
@@ -265,6 +429,17 @@ TSeriesDeDatos::TSeriesDeDatos(int nSeries_, int nPuntos_, int anio_, int mes_, 
   CalcularTiempos();
 }
 
+TSeriesDeDatos::TSeriesDeDatos(const TCabeceraSeries& c)
+    : TSeriesDeDatos(c.nSeries, c.nPuntos, c.anio, c.mes, c.dia, c.hora, c.minuto, c.segundo,
+                     c.dtEntreMuestras_horas) {
+  if (c.tipos.size() != static_cast<size_t>(nSeries) || c.nombres.size() != static_cast<size_t>(nSeries))
+    throw Exception("TSeriesDeDatos: se esperaba un tipo y un nombre por serie");
+  version = c.version;
+  muestrasPorCiclo = c.muestrasPorCiclo;
+  tipos = c.tipos;
+  nombres = c.nombres;
+}
+
 void TSeriesDeDatos::CalcularTiempos() {
   dtPrimeraMuestra = CodificarFecha(anio, mes, dia) + CodificarHora(hora, minuto, segundo);
   dtEntreMuestras_dias = dtEntreMuestras_horas / 24;
@@ -273,11 +448,7 @@ void TSeriesDeDatos::CalcularTiempos() {
 std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeArchivo(const std::string& archivo) {
   std::string texto;
   {
-    std::error_code ec;
-    std::ifstream f;
-    if (std::filesystem::is_directory(archivo, ec)) ExigirNoCarpeta(archivo);
-    f.open(archivo, std::ios::binary);
-    if (!f.is_open()) throw Exception("No puedo abrir el archivo: " + archivo);
+    std::ifstream f = AbrirArchivoSeries(archivo);
     texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
   return Create_LeerDeTexto(std::move(texto), archivo);
@@ -288,135 +459,86 @@ std::unique_ptr<TSeriesDeDatos> TSeriesDeDatos::Create_LeerDeTexto(std::string t
   std::unique_ptr<TSeriesDeDatos> s(new TSeriesDeDatos());
   s->archivo = archivo;
   TEnFormatosDB formatosArchivo;
-  TLectorSeries r(std::move(texto));
+  const size_t tamanoTexto = texto.size();
+  TLectorSeries r(std::move(texto), tamanoTexto);
   try {
-    std::string primera = r.LeerLinea();
-    std::vector<std::string> t;
-    if (primera.find("VERSION_FORMATO_SERIES") != std::string::npos) {
-      t = Tokens(primera);
-      if (t.size() < 2) r.Fallar("se esperaba el número de versión tras VERSION_FORMATO_SERIES");
-      s->version = r.Entero(t[1], "se esperaba el número de versión");
-      t = r.LeerTokens(1, "se esperaba el número de series");
-    } else {
-      s->version = 0;
-      t = Tokens(primera);
-      if (t.empty()) r.Fallar("se esperaba el número de series");
-    }
-    s->nSeries = r.Entero(t[0], "se esperaba el número de series");
-    if (s->nSeries < 0)
-      r.Fallar("se esperaba un número de series no negativo y hay " + std::to_string(s->nSeries));
-    // Checked before anything is sized by it: no file of this size holds more series.
-    if (static_cast<size_t>(s->nSeries) > r.Tamano())
-      r.Fallar("el archivo declara " + std::to_string(s->nSeries) + " series y no puede contenerlas (" +
-               std::to_string(r.Tamano()) + " bytes)");
-
-    t = r.LeerTokens(6,
-                     "se esperaba la fecha y hora de la primera muestra (año mes día hora minuto segundo)");
-    const std::string que = "se esperaba la fecha y hora de la primera muestra: ";
-    s->anio = r.Entero(t[0], que + "año");
-    s->mes = r.Entero(t[1], que + "mes");
-    s->dia = r.Entero(t[2], que + "día");
-    s->hora = r.Entero(t[3], que + "hora");
-    s->minuto = r.Entero(t[4], que + "minuto");
-    s->segundo = r.Entero(t[5], que + "segundo");
-    if (!FechaValida(s->anio, s->mes, s->dia, s->hora, s->minuto, s->segundo))
-      r.Fallar("la fecha y hora de la primera muestra no es válida");
-
-    s->dtEntreMuestras_horas = r.Real(r.LeerTokens(1, "se esperaba el período entre muestras en horas")[0],
-                                      "se esperaba el período entre muestras en horas");
-    // From one second to one year: outside, the sample instants lose their meaning (and their
-    // indices overflow).
-    if (!(s->dtEntreMuestras_horas >= 1.0 / 3600 && s->dtEntreMuestras_horas <= 8784))
-      r.Fallar("el período entre muestras es " + RealATextoGeneral(s->dtEntreMuestras_horas) +
-               " horas y debe estar entre un segundo (1/3600) y un año (8784)");
-    s->nPuntos = r.Entero(r.LeerTokens(1, "se esperaba el número de muestras")[0],
-                          "se esperaba el número de muestras");
-    if (s->nPuntos < 0)
-      r.Fallar("se esperaba un número de muestras no negativo y hay " + std::to_string(s->nPuntos));
-    s->muestrasPorCiclo = r.Real(r.LeerTokens(1, "se esperaba el número de muestras por ciclo")[0],
-                                 "se esperaba el número de muestras por ciclo");
-
-    s->tipos.assign(s->nSeries, SALIDA);
-    if (s->version >= 1) {
-      std::string linea = r.LeerLinea();
-      if (linea.size() < static_cast<size_t>(s->nSeries))
-        r.Fallar("se esperaba una línea de tipos con un carácter por serie (" + std::to_string(s->nSeries) +
-                 ") y tiene " + std::to_string(linea.size()));
-      for (int i = 0; i < s->nSeries; ++i)
-        s->tipos[i] = linea[i] == 'x' ? SALIDA : ENTRADA;
-    }
-
-    // One token per series; a names line with fewer tokens leaves the missing ones empty.
-    t = Tokens(r.LeerLinea());
-    t.resize(static_cast<size_t>(s->nSeries));
-    s->nombres = std::move(t);
-
-    // A record takes at least 2 (nSeries + 1) characters with its separators, so a file too short for
-    // nPuntos records fails inside the loop below; size the vectors for what the file can hold.
-    long long porRegistro = 2LL * (s->nSeries + 1);
-    long long caben = static_cast<long long>(r.Restantes() + 1) / porRegistro + 1;
-    int tamano = static_cast<int>(std::min<long long>(s->nPuntos, caben));
-    s->series.reserve(s->nSeries);
-    for (int i = 0; i < s->nSeries; ++i)
-      s->series.emplace_back(tamano);
-
-    auto nombreSerie = [&](int i) {
-      const std::string& n = s->nombres[size_t(i)];
-      return "el valor de la serie " + std::to_string(i + 1) +
-             (n.empty() ? "" : " (" + TextoParaMensaje(n) + ")");
-    };
-    r.ComenzarDatos();
-    TIndicesDeRegistro indices;
-    TRegistroPartido partido;      // the last record read over several lines, until the next lead
-    TRegistroPartido sinConfirmar; // the first split record the leading numbers could not confirm
-    int nSinConfirmar = 0;
-    // A split record is confirmed by the next leading number continuing the progression, refused when
-    // it skips one step (the record was short and took the next record's leading number as its last
-    // value), and otherwise read as split and reported on the console.
-    auto resolverPartido = [&](const double* siguiente) {
-      if (!partido.hay) return;
-      partido.hay = false;
-      if (partido.conProgresion && siguiente) {
-        if (indices.SaltaUnPaso(partido.indice, *siguiente))
-          throw TFalloLectura{partido.consumidas, partido.linea,
-                              "el registro " + std::to_string(partido.k) +
-                                  " tiene menos valores que series: se esperaban " +
-                                  std::to_string(s->nSeries + 1) + " números (el índice y uno por serie)"};
-        if (indices.Continua(partido.indice, *siguiente)) return;
-      }
-      if (nSinConfirmar++ == 0) sinConfirmar = partido;
-    };
-    for (int k = 1; k <= s->nPuntos; ++k) {
-      const std::string registro = " del registro " + std::to_string(k);
-      const double indice = r.LeerNumero("el número inicial" + registro);
-      resolverPartido(&indice);
-      indices.Agregar(indice);
-      const int lineaInicial = r.LineaFisica();
-      const int consumidas = r.Consumidas();
-      for (int i = 0; i < s->nSeries; ++i)
-        s->series[i].pon_e(k, r.LeerNumero(nombreSerie(i) + registro));
-      if (r.LineaFisica() != lineaInicial)
-        partido = {true, k, lineaInicial, consumidas, indice, indices.EnProgresion()};
-      r.TerminarRegistro();
-    }
-    resolverPartido(nullptr);
-    if (nSinConfirmar > 0) {
-      TLineaConsola l;
-      l << "Archivo " << archivo << ": ";
-      if (nSinConfirmar == 1)
-        l << "el registro " << sinConfirmar.k << " (línea " << sinConfirmar.linea
-          << ") sigue en la línea siguiente y se lee como un solo registro\n";
-      else
-        l << nSinConfirmar << " registros siguen en la línea siguiente (el primero, el registro "
-          << sinConfirmar.k << " en la línea " << sinConfirmar.linea
-          << ") y se lee cada uno como un solo registro\n";
-    }
+    CopiarCabecera(LeerCabecera(r), *s);
+    LeerRegistros(r, *s);
   } catch (const TFalloLectura& e) {
-    throw Exception("Error leyendo línea: " + std::to_string(e.linea) + " (archivo " + archivo + ", línea " +
-                    std::to_string(e.lineaFisica) + ": " + e.que + ")");
+    throw ErrorDeLectura(e, archivo);
   }
   s->CalcularTiempos();
   return s;
+}
+
+TCabeceraSeries TSeriesDeDatos::Cabecera() const {
+  TCabeceraSeries c;
+  c.version = version;
+  c.nSeries = nSeries;
+  c.anio = anio;
+  c.mes = mes;
+  c.dia = dia;
+  c.hora = hora;
+  c.minuto = minuto;
+  c.segundo = segundo;
+  c.dtEntreMuestras_horas = dtEntreMuestras_horas;
+  c.nPuntos = nPuntos;
+  c.muestrasPorCiclo = muestrasPorCiclo;
+  c.tipos = tipos;
+  c.nombres = nombres;
+  return c;
+}
+
+TCabeceraSeries CabeceraSerieParque(int anio, int mes, int dia, int hora, int minuto, int nPuntos) {
+  TCabeceraSeries c;
+  c.version = 1;
+  c.nSeries = N_CANALES;
+  c.anio = anio;
+  c.mes = mes;
+  c.dia = dia;
+  c.hora = hora;
+  c.minuto = minuto;
+  c.segundo = 0;
+  c.dtEntreMuestras_horas = 1.0 / 6.0;
+  c.nPuntos = nPuntos;
+  c.muestrasPorCiclo = 144;
+  for (int k = 0; k < N_CANALES; ++k) {
+    c.tipos.push_back(k == C_PE ? SALIDA : ENTRADA);
+    c.nombres.emplace_back(NombresCanalesSerie()[k]);
+  }
+  return c;
+}
+
+TCabeceraSeries LeerCabeceraSeries(const std::string& archivo) {
+  // The header takes at most eight lines (version line through names line); only those are read.
+  constexpr int kLineasCabecera = 8;
+  std::string texto;
+  {
+    std::ifstream f = AbrirArchivoSeries(archivo);
+    std::string linea;
+    for (int i = 0; i < kLineasCabecera && std::getline(f, linea); ++i) {
+      texto += linea;
+      if (!f.eof()) texto += '\n';
+    }
+  }
+  std::error_code ec;
+  const auto tamanoArchivo = std::filesystem::file_size(archivo, ec);
+  const size_t tamano = ec ? texto.size() : static_cast<size_t>(tamanoArchivo);
+  TEnFormatosDB formatosArchivo;
+  TLectorSeries r(std::move(texto), tamano);
+  try {
+    return LeerCabecera(r);
+  } catch (const TFalloLectura& e) {
+    throw ErrorDeLectura(e, archivo);
+  }
+}
+
+const std::array<const char*, N_CANALES>& NombresCanalesSerie() {
+  static constexpr const char* kNombres[] = {"Vel",    "Dir", "PE",    "Temp", "Pre",
+                                             "HumRel", "CGM", "fDisp", "Extra"};
+  static_assert(std::size(kNombres) == N_CANALES, "one name per channel of TCanalSerie");
+  static const std::array<const char*, N_CANALES> n = std::to_array(kNombres);
+  return n;
 }
 
 std::string FechaCompacta(double dt) {

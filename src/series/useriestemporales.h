@@ -1,6 +1,8 @@
 #pragma once
 // Equally spaced simultaneous measured series (one vector per measured quantity), read from a
-// data-series (.sas) file.
+// data-series (.sas) file. This unit owns the format's reading: the whole file (TSeriesDeDatos), or its
+// header alone (LeerCabeceraSeries); uescritorseries.h writes it. The channel order of a farm's
+// series and the gap value are declared here and nowhere else.
 //
 // Invariants:
 // - series has nSeries vectors of nPuntos values each (index 1 = first sample); nombres and tipos
@@ -18,6 +20,7 @@
 // cycle; for version >= 1 a types line ("x" = SALIDA, other = ENTRADA, one character per series); a
 // names line; then nPuntos records, each a discarded leading number and one number per series, which
 // may run over several lines, the rest of the line after the record's last number being discarded.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,12 +40,42 @@ inline constexpr double HUECO_SERIES = -99999.0;
 enum TCanalSerie : int { C_VEL = 0, C_DIR, C_PE, C_TEMP, C_PRE, C_HUM, C_CGM, C_DISP, C_EXTRA, N_CANALES };
 using TDAOfTipoSerie = std::vector<TIPO_SERIE>;
 
+// The names a farm's series file gives its channels, in channel order: Vel Dir PE Temp Pre HumRel CGM
+// fDisp Extra.
+const std::array<const char*, N_CANALES>& NombresCanalesSerie();
+
+// The header of a data-series file: everything before the data block (see the file layout above).
+// tipos and nombres hold nSeries entries each.
+struct TCabeceraSeries {
+  int version = 1;
+  int nSeries = 0;
+  int anio = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0; // first sample
+  double dtEntreMuestras_horas = 0;
+  int nPuntos = 0;
+  double muestrasPorCiclo = 0;
+  TDAOfTipoSerie tipos;
+  std::vector<std::string> nombres;
+};
+
+// The header of a farm's ten-minute series of nPuntos samples from the given date and time: version
+// 1, the nine channels in channel order named NombresCanalesSerie, PE the output (SALIDA) and the
+// others inputs (ENTRADA), a sample every ten minutes (1/6 h), 144 samples per cycle (a day).
+TCabeceraSeries CabeceraSerieParque(int anio, int mes, int dia, int hora, int minuto, int nPuntos);
+
+// Reads the header of a data-series file and nothing after it, with the checks and messages of
+// TSeriesDeDatos::Create_LeerDeArchivo (a header the whole reading refuses is refused here with the
+// same message). For a look at a file's time span before it is read.
+TCabeceraSeries LeerCabeceraSeries(const std::string& archivo);
+
 class TSeriesDeDatos {
 public:
   // An in-memory container of nSeries series of nPuntos zeros (names "s1", "s2", ..., all SALIDA),
   // with the first sample at the given date and time and the given period; version 1.
   TSeriesDeDatos(int nSeries, int nPuntos, int anio, int mes, int dia, int hora, int minuto, int segundo,
                  double dtEntreMuestras_horas);
+  // An in-memory container of the header's series, nPuntos zeros each, with its version, types and
+  // names (one of each per series, or Exception).
+  explicit TSeriesDeDatos(const TCabeceraSeries& cabecera);
 
   // Reads a whole data-series file. Fails with "No puedo abrir el archivo: <file>" when it cannot be
   // opened ("<file> es una carpeta, no un archivo" for a folder), and with "Error leyendo línea: <n>"
@@ -66,6 +99,9 @@ public:
 
   // Recomputes dtPrimeraMuestra and dtEntreMuestras_dias from the six integers and the period.
   void CalcularTiempos();
+
+  // The header this container is written with (version, counts, first sample, period, types, names).
+  TCabeceraSeries Cabecera() const;
 
   int version = 0;
   std::string archivo;

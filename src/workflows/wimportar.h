@@ -1,12 +1,13 @@
 #pragma once
-// Bringing a real farm in: its SCADA export (CSV) as the farm's ten-minute series file, and its
-// turbine layout (two CSV files) as the farm's theoretical model file.
+// Bringing a real farm in, its measurements: the SCADA export (CSV) as the farm's ten-minute series
+// file. The turbine layout is brought in by wimportar_layout.h. The export is read with ulectorcsv.h
+// and ufechastexto.h, the series file written with uescritorseries.h.
 //
-// SCADA import invariants:
-// - The series file written holds the nine channels the empirical model reads, in its order (Vel,
-//   Dir, PE, Temp, Pre, HumRel, CGM, fDisp, Extra), one record per ten minutes from the first to the
+// Invariants:
+// - The series file written holds the nine channels the empirical model reads, in channel order
+//   (TCanalSerie, named as NombresCanalesSerie), one record per ten minutes from the first to the
 //   last UTC stamp on the ten-minute grid; stamps absent from the export and empty cells are written
-//   as the gap marker VALOR_HUECO_IMPORTADO.
+//   as the gap value HUECO_SERIES.
 // - Stamps are converted to UTC with the stated fixed offset (UTC = local − offset). A stamp seen
 //   again is a duplicate: the first row in file order is kept. Stamps off the ten-minute grid (or with
 //   seconds) are left out. Both are counted.
@@ -20,24 +21,20 @@
 // - A span of more than 50 years (a stamp typed wrong, as a rule) is imported only with masDe50Anios;
 //   never more than 10 000 000 samples.
 // - Echoed cells are cut at 80 bytes with their length, control bytes escaped (CeldaParaMensaje).
-// - Memory: the export is read twice, line by line; a time-ordered export (the usual case) is written
-//   as it is read, with one bit per ten-minute sample of bookkeeping. An export whose stamps are out
+// - Memory: the export is read three times, line by line (every cell checked; the stamps alone;
+//   the records written); a time-ordered export (the usual case) is written as it is read, with one
+//   bit per ten-minute sample of bookkeeping. An export whose stamps are out
 //   of order is placed through a table of nine reals per sample.
 #include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "farm/uparques_modeloteorico.h"
+#include "series/useriestemporales.h"
 
-inline constexpr double VALOR_HUECO_IMPORTADO = -99999.0;
-inline constexpr int N_CANALES_SCADA = 9;
-
-// The channel keys of --columnas and --constantes, in file order; "fecha" is the stamp column.
-const std::array<const char*, N_CANALES_SCADA>&
-ClavesCanalesSCADA(); // vel dir pe temp pres hr cgm disp extra
-const std::array<const char*, N_CANALES_SCADA>&
-NombresCanalesSCADA(); // Vel Dir PE Temp Pre HumRel CGM fDisp Extra
+// The channel keys of --columnas and --constantes, in channel order ("vel dir pe temp pres hr cgm
+// disp extra"); "fecha" is the stamp column.
+const std::array<const char*, N_CANALES>& ClavesCanalesSCADA();
 
 struct TOpcionesImportacionSCADA {
   std::string archivoCsv;
@@ -64,17 +61,17 @@ struct TOpcionesImportacionSCADA {
 
 struct TResumenImportacionSCADA {
   std::string archivoSas;
-  long long filasLeidas = 0;      // data lines with a stamp (blank lines are not counted)
-  long long muestras = 0;         // records written
-  long long sinFila = 0;          // ten-minute stamps absent from the export (records all gaps)
-  long long duplicadas = 0;       // rows whose stamp was already seen (dropped)
-  long long fueraDeGrilla = 0;    // rows off the ten-minute grid (dropped)
-  long long filasMalas = 0;       // rows with another number of fields than the header (dropped)
-  double primera = 0, ultima = 0; // UTC date-times of the first and last record
-  std::array<long long, N_CANALES_SCADA> huecos{};     // gap values written per channel
-  std::array<long long, N_CANALES_SCADA> imposibles{}; // of them, impossible values read
-  std::array<bool, N_CANALES_SCADA> constante{};       // channel filled with a constant
-  std::array<double, N_CANALES_SCADA> valorConstante{};
+  long long filasLeidas = 0;                 // data lines with a stamp (blank lines are not counted)
+  long long muestras = 0;                    // records written
+  long long sinFila = 0;                     // ten-minute stamps absent from the export (records all gaps)
+  long long duplicadas = 0;                  // rows whose stamp was already seen (dropped)
+  long long fueraDeGrilla = 0;               // rows off the ten-minute grid (dropped)
+  long long filasMalas = 0;                  // rows with another number of fields than the header (dropped)
+  double primera = 0, ultima = 0;            // UTC date-times of the first and last record
+  std::array<long long, N_CANALES> huecos{}; // gap values written per channel
+  std::array<long long, N_CANALES> imposibles{}; // of them, impossible values read
+  std::array<bool, N_CANALES> constante{};       // channel filled with a constant
+  std::array<double, N_CANALES> valorConstante{};
   bool ordenado = true;            // the export's stamps were in time order
   std::vector<std::string> avisos; // warnings, one line each
 };
@@ -85,29 +82,3 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o);
 
 // Lines describing an import for the console (what was read, span, gaps per channel, warnings).
 std::vector<std::string> LineasResumenImportacion(const TResumenImportacionSCADA& r);
-
-// --- Layout import ---
-
-// The longest farm name accepted (bytes): the name becomes part of file names (the calibrator's).
-inline constexpr size_t kMaxNombreParque = 120;
-
-struct TOpcionesImportacionLayout {
-  std::string archivoMolinos; // header id,curva,xe,yn[,etha]
-  std::string archivoCurvas;  // header curva,modelo,diametro,v,p (one row per point)
-  std::string estacion;       // "HUSO ZONA XE YN COTA"
-  int nid = 0;
-  std::string nombre;
-  double potenciaAutorizada = 0; // MW
-  std::string archivoPmt;        // empty: the farm's model file <base>/c<nid>/c<nid>_parque_mt.pmt
-};
-
-// The farm model built from the two files with the parameters of a new model (72 sectors, alfa 0.5,
-// gamma 0.4, fpv3pe 1.8, losses 0.035, nominal = authorised power, 72 × 1 station table of ones,
-// 9 m / 1 m cells, 1000 m margin, etha 1 unless the layout gives it); turbine positions relative to the
-// station. nid_modelo is 0 (no database row). Raises naming the file, line and field on a mistake: a
-// row with another number of fields than its header, a header name found twice, a name longer than
-// kMaxNombreParque.
-std::unique_ptr<TParque_ModeloTeorico> ModeloDesdeLayout(const TOpcionesImportacionLayout& o);
-
-// ModeloDesdeLayout, then the model file written; returns the file name.
-std::string ImportarLayout(const TOpcionesImportacionLayout& o);

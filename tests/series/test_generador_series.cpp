@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum { VEL = 0, DIR, PE, TEMP, PRE, HUM, CGM, DISP, EXTRA };
-
 TParametrosGenerador Parametros(int dias, std::uint64_t semilla) {
   TParametrosGenerador p;
   p.nDias = dias;
@@ -38,7 +36,7 @@ TEST(GeneradorSeries, SameSeedSameSeriesOtherSeedOtherSeries) {
     EXPECT_TRUE(Iguales(a.datos->series[i], b.datos->series[i])) << "serie " << i + 1;
   EXPECT_TRUE(Iguales(a.PSinRestriccion, b.PSinRestriccion));
   EXPECT_EQ(a.marcas, b.marcas);
-  EXPECT_FALSE(Iguales(a.datos->series[VEL], c.datos->series[VEL]));
+  EXPECT_FALSE(Iguales(a.datos->series[C_VEL], c.datos->series[C_VEL]));
 }
 
 TEST(GeneradorSeries, WrittenFileReadsBackExactly) {
@@ -75,32 +73,32 @@ TEST(GeneradorSeries, TwoYearsCarryEveryKindOfDefect) {
   double sumaV = 0, maxDisp = 0;
   int nV = 0;
   for (int k = 1; k <= N; ++k) {
-    bool hueco = x(VEL, k) < -10 || x(VEL, k) > 80 || x(DIR, k) < -1000 || x(PE, k) < -1000 ||
-                 x(PE, k) > 1.2 * PAut || x(CGM, k) < -1000;
+    bool hueco = x(C_VEL, k) < -10 || x(C_VEL, k) > 80 || x(C_DIR, k) < -1000 || x(C_PE, k) < -1000 ||
+                 x(C_PE, k) > 1.2 * PAut || x(C_CGM, k) < -1000;
     EXPECT_EQ(hueco, (g.marcas[k] & MARCA_HUECO) != 0) << k;
     huecos += hueco;
     if (hueco) continue;
-    EXPECT_GE(x(DIR, k), 0);
-    EXPECT_LT(x(DIR, k), 360);
-    sumaV += x(VEL, k), ++nV;
-    maxDisp = std::max(maxDisp, x(DISP, k));
-    indisponibles += x(DISP, k) >= 0 && x(DISP, k) < 80;
-    if (x(CGM, k) < PAut - 0.5) {
+    EXPECT_GE(x(C_DIR, k), 0);
+    EXPECT_LT(x(C_DIR, k), 360);
+    sumaV += x(C_VEL, k), ++nV;
+    maxDisp = std::max(maxDisp, x(C_DISP, k));
+    indisponibles += x(C_DISP, k) >= 0 && x(C_DISP, k) < 80;
+    if (x(C_CGM, k) < PAut - 0.5) {
       ++restringidas;
       // Where the wind allows more than the setpoint the farm follows it (but on a ramp-down sample).
-      if (g.PSinRestriccion.e(k) > x(CGM, k) + 0.03 * PAut &&
+      if (g.PSinRestriccion.e(k) > x(C_CGM, k) + 0.03 * PAut &&
           !(g.marcas[k] & (MARCA_ATIPICO | MARCA_REPETIDO))) {
         ++capaces;
-        siguiendo += std::fabs(x(PE, k) - x(CGM, k)) < 0.03 * PAut;
+        siguiendo += std::fabs(x(C_PE, k) - x(C_CGM, k)) < 0.03 * PAut;
       }
     } else {
-      EXPECT_EQ(x(CGM, k), PAut);
+      EXPECT_EQ(x(C_CGM, k), PAut);
     }
     if (g.marcas[k] == 0) {
       ++limpias;
-      EXPECT_EQ(x(PE, k), g.PSinRestriccion.e(k)) << k;
+      EXPECT_EQ(x(C_PE, k), g.PSinRestriccion.e(k)) << k;
     }
-    if (k > 1 && x(VEL, k) == x(VEL, k - 1))
+    if (k > 1 && x(C_VEL, k) == x(C_VEL, k - 1))
       rachaMax = std::max(rachaMax, ++racha);
     else
       racha = 0;
@@ -130,7 +128,7 @@ TEST(GeneradorSeries, AvailabilityFormats) {
     TParametrosGenerador p = Parametros(60, 5);
     p.formatoDisponibilidad = c.formato;
     TSerieGenerada g = GenerarSerie(p);
-    const TVectR& d = g.datos->series[DISP];
+    const TVectR& d = g.datos->series[C_DISP];
     double m = d.e(1);
     for (int k = 2; k <= d.n(); ++k)
       m = std::max(m, d.e(k));
@@ -163,10 +161,10 @@ TEST(GeneradorSeries, PowerFromTheTheoreticalModel) {
   p.curva = std::make_shared<TCurvaParqueDireccional>(curva);
   TSerieGenerada g = GenerarSerie(p);
   for (int k = 1; k <= g.datos->nPuntos; ++k) {
-    double v = g.datos->series[VEL].e(k) * std::cbrt(g.Rho.e(k) / 1.225);
-    double esperado = curva.Potencia(g.datos->series[DIR].e(k), v) * g.Disponibilidad.e(k);
+    double v = g.datos->series[C_VEL].e(k) * std::cbrt(g.Rho.e(k) / 1.225);
+    double esperado = curva.Potencia(g.datos->series[C_DIR].e(k), v) * g.Disponibilidad.e(k);
     if (g.marcas[k] == 0 && esperado > 1) {
-      EXPECT_NEAR(g.datos->series[PE].e(k), esperado, 0.12 * esperado) << k;
+      EXPECT_NEAR(g.datos->series[C_PE].e(k), esperado, 0.12 * esperado) << k;
     }
   }
 }

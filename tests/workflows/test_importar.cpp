@@ -18,6 +18,7 @@
 #include "num/uauxiliares.h"
 #include "series/useriestemporales.h"
 #include "workflows/wimportar.h"
+#include "workflows/wimportar_layout.h"
 #include "workflows/wmodeloteorico.h"
 
 namespace fs = std::filesystem;
@@ -503,7 +504,7 @@ TEST_F(Importar, IdaYVueltaDeUnaSerieGenerada) {
   const TSerieGenerada g = GenerarSerie(p);
   const TSeriesDeDatos& d = *g.datos;
   auto texto = [](double x, bool kw) {
-    if (x == VALOR_HUECO) return std::string();
+    if (x == HUECO_SERIES) return std::string();
     char b[64];
     auto r = std::to_chars(b, b + sizeof b, kw ? x * 1000 : x);
     std::string t(b, r.ptr);

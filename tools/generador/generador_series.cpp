@@ -117,8 +117,6 @@ struct TEvento {
   int ini, fin; // samples ini..fin-1 (0-based)
 };
 
-// Channels of the container, 0-based.
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -183,8 +181,11 @@ TCurvaParqueDireccional CurvaParqueDesdeModelo(TParque_ModeloTeorico& modelo, in
 }
 
 const std::vector<std::string>& NombresCanalesGenerados() {
-  static const std::vector<std::string> n = {"Vel",    "Dir", "PE",    "Temp",      "Pre",
-                                             "HumRel", "CGM", "fDisp", "VelGondola"};
+  static const std::vector<std::string> n = [] {
+    std::vector<std::string> v(NombresCanalesSerie().begin(), NombresCanalesSerie().end());
+    v[C_EXTRA] = "VelGondola"; // the ninth channel carries the nacelle anemometer's speed
+    return v;
+  }();
   return n;
 }
 
@@ -396,7 +397,7 @@ TSerieGenerada GenerarSerie(const TParametrosGenerador& p) {
       int fin = std::min(N, ini + 1 + static_cast<int>(r.Exponencial(mediaBloque - 1)));
       for (int i = ini; i < fin; ++i) {
         for (int k = 0; k < N_CANALES; ++k)
-          c[k][i] = VALOR_HUECO;
+          c[k][i] = HUECO_SERIES;
         marcar(i, MARCA_HUECO | MARCA_HUECO_OTRO);
       }
     }
@@ -406,22 +407,20 @@ TSerieGenerada GenerarSerie(const TParametrosGenerador& p) {
     int i = r.Entero(0, N - 1);
     static const int canales[] = {C_VEL, C_DIR, C_PE, C_CGM, C_TEMP, C_PRE, C_HUM, C_DISP, C_EXTRA};
     int k = canales[r.Entero(0, 8)];
-    c[k][i] = VALOR_HUECO;
+    c[k][i] = HUECO_SERIES;
     bool filtrado = k == C_VEL || k == C_DIR || k == C_PE || k == C_CGM;
     marcar(i, filtrado ? MARCA_HUECO : MARCA_HUECO_OTRO);
   }
 
   // --- The container and the side outputs ---
   TSerieGenerada res;
-  res.datos = std::make_unique<TSeriesDeDatos>(N_CANALES, N, p.anio, mes, p.dia, 0, 0, 0, 1.0 / 6.0);
+  TCabeceraSeries cabecera = CabeceraSerieParque(p.anio, mes, p.dia, 0, 0, N);
+  cabecera.nombres = NombresCanalesGenerados();
+  res.datos = std::make_unique<TSeriesDeDatos>(cabecera);
   TSeriesDeDatos& s = *res.datos;
-  s.muestrasPorCiclo = kMuestrasDia;
-  s.nombres = NombresCanalesGenerados();
-  for (int k = 0; k < N_CANALES; ++k) {
-    s.tipos[k] = k == C_PE ? SALIDA : ENTRADA;
+  for (int k = 0; k < N_CANALES; ++k)
     for (int i = 0; i < N; ++i)
       s.series[k].pon_e(i + 1, c[k][i]);
-  }
   res.PSinRestriccion = TVectR(N);
   res.PPlena = TVectR(N);
   res.Rho = TVectR(N);
@@ -437,57 +436,6 @@ TSerieGenerada GenerarSerie(const TParametrosGenerador& p) {
 }
 
 // ---------------------------------------------------------------------------------------------
-
-namespace {
-
-void AgregarReal(std::string& linea, double x) {
-  char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, x);
-  linea.append(buf, r.ptr);
-}
-
-} // namespace
-
-void EscribirArchivoSeries(const TSeriesDeDatos& s, const std::string& archivo) {
-  TEscritorTexto f(archivo);
-  auto real = [](double x) {
-    if (x == 1.0 / 6.0) return std::string("1/6");
-    std::string t;
-    AgregarReal(t, x);
-    return t;
-  };
-  if (s.version >= 1) f.EscribirLinea("VERSION_FORMATO_SERIES " + std::to_string(s.version));
-  f.EscribirLinea(std::to_string(s.nSeries) + "\tseries");
-  f.EscribirLinea(std::to_string(s.anio) + " " + std::to_string(s.mes) + " " + std::to_string(s.dia) + " " +
-                  std::to_string(s.hora) + " " + std::to_string(s.minuto) + " " + std::to_string(s.segundo) +
-                  "\tprimera muestra");
-  f.EscribirLinea(real(s.dtEntreMuestras_horas) + "\thoras entre muestras");
-  f.EscribirLinea(std::to_string(s.nPuntos) + "\tmuestras");
-  f.EscribirLinea(real(s.muestrasPorCiclo) + "\tmuestras por ciclo");
-  if (s.version >= 1) {
-    std::string tipos;
-    for (int i = 0; i < s.nSeries; ++i)
-      tipos += s.tipos[i] == SALIDA ? 'x' : 'e';
-    f.EscribirLinea(tipos);
-  }
-  std::string nombres;
-  for (int i = 0; i < s.nSeries; ++i) {
-    if (i > 0) nombres += '\t';
-    nombres += s.nombres[i];
-  }
-  f.EscribirLinea(nombres);
-  std::string linea;
-  for (int k = 1; k <= s.nPuntos; ++k) {
-    linea.clear();
-    linea += std::to_string(k);
-    for (int i = 0; i < s.nSeries; ++i) {
-      linea += '\t';
-      AgregarReal(linea, s.series[i].e(k));
-    }
-    f.EscribirLinea(linea);
-  }
-  f.Cerrar();
-}
 
 TSerieGenerada GenerarArchivoSeries(const TParametrosGenerador& p, const std::string& archivo) {
   TSerieGenerada g = GenerarSerie(p);
@@ -551,6 +499,15 @@ void ImprimirResumen(const TSerieGenerada& g, std::ostream& os) {
       cuenta += (g.marcas[k] >> b) & 1;
     os << nombres[b] << ": " << cuenta << "\n";
   }
+}
+
+TSerieGenerada GenerarArchivoSeriesInformando(const TParametrosGenerador& p, const std::string& archivo,
+                                              std::ostream& os) {
+  os << "Generando " << p.nDias * 144 << " muestras diezminutales..." << std::endl;
+  TSerieGenerada g = GenerarArchivoSeries(p, archivo);
+  os << "archivo: " << archivo << "\n";
+  ImprimirResumen(g, os);
+  return g;
 }
 
 TCurvaAerogen CurvaMolinoReferencia(int nid, const std::string& modelo, double diametro) {

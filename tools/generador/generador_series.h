@@ -10,7 +10,7 @@
 //   (availability: per unit, per cent or turbine count), and a ninth carried channel (nacelle
 //   speed, m/s). Every value is rounded to the decimals written to the file, so the container in
 //   memory equals what Create_LeerDeArchivo reads back from the written file.
-// - A missing value is VALOR_HUECO (-99999). Outside curtailment periods CGM is the authorised power.
+// - A missing value is HUECO_SERIES. Outside curtailment periods CGM is the authorised power.
 // - The side outputs (true unrestricted power, air density, what was injected at each sample) are
 //   not in the file; tests compare against them.
 #include <cstdint>
@@ -20,9 +20,8 @@
 #include <vector>
 
 #include "num/matreal.h"
+#include "series/uescritorseries.h"
 #include "series/useriestemporales.h"
-
-inline constexpr double VALOR_HUECO = -99999.0;
 
 // Farm power (MW, at standard air density 1.225) against direction (degrees) and wind speed (m/s):
 // a table over nDir equally spaced directions from 0 and speeds 0, dv, 2 dv, ... (nV of them),
@@ -110,15 +109,13 @@ struct TSerieGenerada {
   std::vector<std::uint8_t> marcas; // nPuntos + 1 entries, entry 0 unused
 };
 
-// Names of the nine channels, in file order.
+// Names of the nine channels, in channel order: the series file's names, the ninth being VelGondola.
 const std::vector<std::string>& NombresCanalesGenerados();
 
 // The series in memory.
 TSerieGenerada GenerarSerie(const TParametrosGenerador& p);
-// Writes a container as a data-series file (version 1, CR LF lines, each record on one line led by
-// its sample number, reals in their shortest exact form); nothing is left behind on failure.
-void EscribirArchivoSeries(const TSeriesDeDatos& s, const std::string& archivo);
-// Generates and writes; returns what it wrote with the side outputs (datos->archivo is the file).
+// Generates and writes (EscribirArchivoSeries of uescritorseries.h); returns what it wrote with the side
+// outputs (datos->archivo is the file).
 TSerieGenerada GenerarArchivoSeries(const TParametrosGenerador& p, const std::string& archivo);
 
 // Parameters from command-line texts (an empty text keeps the default): desde "aaaa-mm-dd", dias,
@@ -130,3 +127,7 @@ TParametrosGenerador ParametrosDeTextos(const std::string& desde, const std::str
                                         const std::string& pmt);
 // One console line per kind of injected defect, with the count of samples that carry it.
 void ImprimirResumen(const TSerieGenerada& g, std::ostream& os);
+// The command-line generation: announces the number of samples, generates and writes the file, then
+// prints its name and ImprimirResumen.
+TSerieGenerada GenerarArchivoSeriesInformando(const TParametrosGenerador& p, const std::string& archivo,
+                                              std::ostream& os);

@@ -27,10 +27,7 @@ int main(int argc, char** argv) {
     }
     if (!o.count("sas")) throw Exception("Falta la opción obligatoria --sas");
     TParametrosGenerador p = ParametrosDeTextos(o["desde"], o["dias"], o["semilla"], o["disp"], o["pmt"]);
-    std::cout << "Generando " << p.nDias * 144 << " muestras diezminutales..." << std::endl;
-    TSerieGenerada g = GenerarArchivoSeries(p, o["sas"]);
-    std::cout << "archivo: " << o["sas"] << "\n";
-    ImprimirResumen(g, std::cout);
+    GenerarArchivoSeriesInformando(p, o["sas"], std::cout);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
