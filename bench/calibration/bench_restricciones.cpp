@@ -112,8 +112,7 @@ void BM_RestriccionesOchentaDias(benchmark::State& st) {
     const auto t0 = std::chrono::steady_clock::now();
     for (const auto& p : e.periodos)
       muestras +=
-          CalcularVentana(central, grupo, *e.series, e.carpeta, p.fechaInicio - 4.0 / 24,
-                          p.fechaFin + 4.0 / 24, p.fechaInicio, p.fechaFin, 1.0, energias, 6, false, false)
+          CalcularVentana(central, grupo, *e.series, e.carpeta, OpcionesDePeriodo(p, 1.0, 6), energias)
               .nEstimaciones;
     segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
@@ -144,8 +143,7 @@ void BM_RestriccionesDescritoYCensurado(benchmark::State& st) {
     TDAofRecsEnergiaPorFecha energias;
     double E = 0;
     for (const auto& p : e.periodos)
-      E += CalcularVentana(central, grupo, *e.series, e.carpeta, p.fechaInicio - 4.0 / 24,
-                           p.fechaFin + 4.0 / 24, p.fechaInicio, p.fechaFin, 1.0, energias, 6, false, false,
+      E += CalcularVentana(central, grupo, *e.series, e.carpeta, OpcionesDePeriodo(p, 1.0, 6), energias,
                            censurado)
                .E_aj;
     return E;

@@ -5,7 +5,8 @@
 #include <atomic>
 #include <cmath>
 
-#include "calibration/ucalcrestriccionesoperativas.h"
+#include "calibration/uestimadores_potencia.h"
+#include "calibration/umuestras_restriccion.h"
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uconsola.h"

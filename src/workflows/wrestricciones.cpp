@@ -118,8 +118,16 @@ TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const st
   const double f = factor ? factor(nid) : 0.0;
   const std::string carpetaSalida = carpeta.empty() ? CarpetaCentral(nid) : carpeta;
   const TCerrojoCarpeta cerrojo(carpetaSalida);
-  return CalcularVentana(MC, archivoSeries, carpetaSalida, desde, hasta, desde, hasta, f, energias, B,
-                         soloTeorico, conMatricesErrores, nHilos, estimador);
+  return CalcularVentana(MC, archivoSeries, carpetaSalida,
+                         {.ventanaIni = desde,
+                          .ventanaFin = hasta,
+                          .intervaloIni = desde,
+                          .intervaloFin = hasta,
+                          .factorSMEC = f,
+                          .B = B,
+                          .soloTeorico = soloTeorico,
+                          .conMatricesErrores = conMatricesErrores},
+                         energias, nHilos, estimador);
 }
 
 TFuenteFactorSMEC FactorFijo(double factor) {

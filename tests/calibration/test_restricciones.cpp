@@ -122,7 +122,15 @@ protected:
                             bool matrices = false) {
     TGrupoEstimadores grupo(est, nHilos);
     const double t0 = s.dtDeMuestra(kIni), t1 = s.dtDeMuestra(s.nPuntos);
-    return CalcularVentana(central, grupo, s, carpeta, t0, t1, t0, t1, 1.5, energias, B, false, matrices);
+    return CalcularVentana(central, grupo, s, carpeta,
+                           {.ventanaIni = t0,
+                            .ventanaFin = t1,
+                            .intervaloIni = t0,
+                            .intervaloFin = t1,
+                            .factorSMEC = 1.5,
+                            .B = B,
+                            .conMatricesErrores = matrices},
+                           energias);
   }
 
   TParque_ModeloTeorico MT;
@@ -382,8 +390,9 @@ TEST_F(Restricciones, VentanaSinMuestrasSoloEncabezadoYResumen) {
   TEstimadorLineal est;
   TGrupoEstimadores grupo(est, 1);
   const double t = s->dtDeMuestra(12) + 1; // a day after the series
-  TResultadoVentana r =
-      CalcularVentana(central, grupo, *s, carpeta, t, t + 1, t, t + 1, 0, energias, 6, false, false);
+  TResultadoVentana r = CalcularVentana(
+      central, grupo, *s, carpeta,
+      {.ventanaIni = t, .ventanaFin = t + 1, .intervaloIni = t, .intervaloFin = t + 1}, energias);
   TArchivoResultados a = LeerResultados(r.archivoResultados);
   EXPECT_EQ(a.filas.size(), 0u);
   ASSERT_EQ(a.lineas.size(), 4u);

@@ -212,8 +212,8 @@ TEST(RestriccionesCensurado, HistoriaCortaExigidoSeDetieneSinEscribir) {
   // The window computation stops the same way.
   auto MC = TParque_ModeloCombinado::CreateLoadFromFile(e.pmc);
   TDAofRecsEnergiaPorFecha energias;
-  EXPECT_THROW(CalcularVentana(*MC, sas, carpeta, 0, 1e6, 0, 1e6, 1, energias, 6, false, false, 1,
-                               {TTipoEstimador::Censurado, true}),
+  EXPECT_THROW(CalcularVentana(*MC, sas, carpeta, {.ventanaFin = 1e6, .intervaloFin = 1e6, .factorSMEC = 1},
+                               energias, 1, {TTipoEstimador::Censurado, true}),
                Exception);
   EXPECT_TRUE(ArchivosDe(carpeta).empty());
 }
@@ -262,8 +262,7 @@ TEST(RestriccionesCensurado, FilasDeLaVentanaSonLasDelEstimador) {
   const auto& p = periodos[1];
   TDAofRecsEnergiaPorFecha energias;
   const TResultadoVentana r =
-      CalcularVentana(central, grupo, *series, carpeta, p.fechaInicio - 4.0 / 24, p.fechaFin + 4.0 / 24,
-                      p.fechaInicio, p.fechaFin, 1, energias, 6, false, false, cens.get());
+      CalcularVentana(central, grupo, *series, carpeta, OpcionesDePeriodo(p, 1, 6), energias, cens.get());
   const auto lineas = Lineas(ArchivosDe(carpeta).at(std::filesystem::path(r.archivoResultados).filename()));
   int siguen = 0;
   double E = 0;
@@ -287,7 +286,8 @@ TEST(RestriccionesCensurado, FilasDeLaVentanaSonLasDelEstimador) {
   EXPECT_NEAR(r.E_aj, E, 1e-9);
   // An estimator prepared over another series is refused.
   auto otra = TSeriesDeDatos::Create_LeerDeArchivo(SerieSinHistoria());
-  EXPECT_THROW(CalcularVentana(central, grupo, *otra, carpeta, 0, 1e6, 0, 1e6, 1, energias, 6, false, false,
+  EXPECT_THROW(CalcularVentana(central, grupo, *otra, carpeta,
+                               {.ventanaFin = 1e6, .intervaloFin = 1e6, .factorSMEC = 1}, energias,
                                cens.get()),
                Exception);
 }

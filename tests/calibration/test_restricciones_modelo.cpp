@@ -110,7 +110,8 @@ TEST(RestriccionesConModelo, FactorFueraDeRangoDeCualquierFuenteSeRechaza) {
     }
     auto mc = TParque_ModeloCombinado::CreateLoadFromFile(e.pmc);
     TDAofRecsEnergiaPorFecha energias;
-    EXPECT_THROW(CalcularVentana(*mc, e.sas, carpeta, 0, 1e6, 0, 1e6, f, energias, 6, false, false, 1),
+    EXPECT_THROW(CalcularVentana(*mc, e.sas, carpeta,
+                                 {.ventanaFin = 1e6, .intervaloFin = 1e6, .factorSMEC = f}, energias, 1),
                  Exception)
         << f;
     EXPECT_FALSE(std::filesystem::exists(carpeta)) << f;
