@@ -10,15 +10,11 @@
 #include <limits>
 #include <set>
 
-#include "calibration/uparques_modelocombinado.h"
 #include "charts/ugraficador.h"
 #include "charts/uimagenes.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
-#include "num/uconsola.h"
 #include "num/utexto_archivos.h"
-#include "series/useriestemporales.h"
-#include "series/uvaloresimposibles.h"
 
 namespace {
 
@@ -177,24 +173,6 @@ std::string Carpeta(const std::string& ruta) {
   return std::filesystem::path(ruta).parent_path().string();
 }
 
-// Rounded to the nearest second, as the job classifies stamps.
-long long Segundos(double t) {
-  return std::llround(t * 86400.0);
-}
-
-// A sink that drops the text and passes the progress on.
-class TConsolaSoloProgreso : public TConsola {
-public:
-  explicit TConsolaSoloProgreso(TConsola& destino) : destino_(destino) {}
-  void Escribir(std::string_view) override {}
-  void Progreso(std::string_view etiqueta, long long paso, long long total) override {
-    destino_.Progreso(etiqueta, paso, total);
-  }
-
-private:
-  TConsola& destino_;
-};
-
 } // namespace
 
 TResumenPeriodoRO ResumenPeriodoRO(const TRecFechasRestriccion& periodo, const TResultadoVentana& v,
@@ -206,11 +184,11 @@ TResumenPeriodoRO ResumenPeriodoRO(const TRecFechasRestriccion& periodo, const T
   p.E_smec = factorSMEC * v.E_aj;
   p.archivoResultados = v.archivoResultados;
   p.archivoGrafico = ArchivoGraficoDeResultados(v.archivoResultados);
-  const long long s0 = Segundos(p.inicio), s1 = Segundos(p.fin);
+  const long long s0 = SegundosRedondeados(p.inicio), s1 = SegundosRedondeados(p.fin);
   double sc = 0, sv = 0;
   int nc = 0, nv = 0;
   for (const TFilaResultadoMC& f : v.filas) {
-    const long long s = Segundos(f.t);
+    const long long s = SegundosRedondeados(f.t);
     if (s < s0 || s >= s1) continue;
     ++p.muestras;
     if (f.cgm > -1) {
@@ -225,48 +203,6 @@ TResumenPeriodoRO ResumenPeriodoRO(const TRecFechasRestriccion& periodo, const T
   p.consignaMedia = nc > 0 ? sc / nc : kNaN;
   p.vientoMedio = nv > 0 ? sv / nv : kNaN;
   return p;
-}
-
-TValidacionMC ValidarModeloCombinado(const TMuestrasValidacionMC& m) {
-  struct TSumas {
-    int n = 0;
-    double se = 0, se2 = 0, sy = 0, sy2 = 0;
-    void Agregar(double est, double med) {
-      ++n;
-      se += est - med;
-      se2 += (est - med) * (est - med);
-      sy += med;
-      sy2 += med * med;
-    }
-    TErrorModelo Error() const {
-      TErrorModelo e;
-      e.n = n;
-      if (n == 0) {
-        e.sesgo = e.rmse = e.r2 = kNaN;
-        return e;
-      }
-      e.sesgo = se / n;
-      e.rmse = std::sqrt(se2 / n);
-      const double sst = sy2 - sy * sy / n;
-      e.r2 = sst > 1e-12 ? 1 - se2 / sst : kNaN;
-      return e;
-    }
-  };
-  TSumas total;
-  std::array<TSumas, 12> sectores;
-  for (const TMuestraValidacionMC& x : m.muestras) {
-    total.Agregar(x.estimada, x.medida);
-    double d = std::fmod(x.dir, 360.0);
-    if (d < 0) d += 360.0;
-    sectores[static_cast<size_t>(std::min(11, static_cast<int>(d / 30.0)))].Agregar(x.estimada, x.medida);
-  }
-  TValidacionMC r;
-  r.total = total.Error();
-  for (int s = 0; s < 12; ++s)
-    r.sectores[s] = sectores[s].Error();
-  r.candidatas = m.candidatas;
-  r.paso = m.paso;
-  return r;
 }
 
 std::string ArchivoGraficoDeResultados(const std::string& archivoResultados) {
@@ -387,7 +323,7 @@ void GuardarGraficoHorarioRO(const TDAofRecsEnergiaPorFecha& horarias, double fa
 
 TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
                                              const std::string& archivoSeries, double desde, double hasta,
-                                             bool conHtml, int nHilos) {
+                                             const TValidacionMC* validacion) {
   TArchivosInformeRO a;
   const TParque_ModeloTeorico& MT = *r.ModeloMC->ModeloTeorico;
   const double PAut = MT.potencia_autorizada_mw;
@@ -402,18 +338,9 @@ TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
     a.graficoHorario = h + ".png";
     GuardarGraficoHorarioRO(r.energiasHorarias, r.factorSMEC, a.graficoHorario);
   }
-  if (!conHtml) return a;
+  if (!validacion) return a;
+  const TValidacionMC& val = *validacion;
 
-  TValidacionMC val;
-  {
-    // The filter chain's console lines of this second pass would repeat the run's: they are kept out of the
-    // console; its progress still reaches the sink in force.
-    TConsolaSoloProgreso silencio(Consola());
-    TConsolaInstalada instalada(silencio);
-    const auto series = TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries);
-    PrepararSeriesMedidas(*series, MT.potencia_autorizada_mw);
-    val = ValidarModeloCombinado(MuestrasValidacionMC(*r.ModeloMC, *series, desde, hasta, 5000, nHilos));
-  }
   const std::string carpeta = Carpeta(r.archivoHorario);
   a.html = (std::filesystem::path(carpeta) / "informe_restricciones.html").string();
   std::string h;
