@@ -11,7 +11,10 @@
 //   the charts, the validation of the combined model on the unrestricted samples of the run's range
 //   (computed by the caller: MuestrasValidacionMC and ValidarModeloCombinado), links to the .xlt files. Plain
 //   HTML with relative links; no script, no network.
-// Every file is written to a temporary and renamed, so a failure leaves no partial file.
+// The files of one call are written under provisional names and put in place together once all are
+// written (TLoteArchivos of uinformes_me.h): a failure while drawing or writing leaves the files of a
+// previous report as they were. Draws what the job returned: reads no series, runs no model, prints
+// nothing.
 #include <string>
 #include <vector>
 
