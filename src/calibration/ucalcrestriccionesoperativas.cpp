@@ -332,11 +332,10 @@ TDAofRecsEnergiaPorFecha AgruparPorHora(const TDAofRecsEnergiaPorFecha& energias
 // ---------------------------------------------------------------------------------------------
 
 TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, const std::string& archivoMC,
-                                              const std::string& archivoSeries, double fechaIni,
-                                              double fechaFin, int B, const std::string& carpeta, int nHilos,
-                                              const TOpcionEstimador& estimador) {
+                                              const std::string& archivoSeries,
+                                              const TOpcionesRestricciones& opciones) {
   const auto inicio = std::chrono::steady_clock::now();
-  ComprobarBuffer(B);
+  ComprobarBuffer(opciones.B);
   TResultadoRestricciones r;
   // The combined model.
   r.ModeloMC = TParque_ModeloCombinado::CreateLoadFromFile(archivoMC);
@@ -346,23 +345,23 @@ TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, c
   // The SMEC/SCADA factor of the central.
   r.factorSMEC = factor ? factor(nid) : 0.0;
   ComprobarFactorSMEC(r.factorSMEC, nid);
-  const std::string carpetaSalida = carpeta.empty() ? CarpetaCentral(nid) : carpeta;
+  const std::string carpetaSalida = opciones.carpeta.empty() ? CarpetaCentral(nid) : opciones.carpeta;
   // The series is read once and shared by every period's computation.
   r.serie = TSeriesRestriccion::Leer(MT, archivoSeries);
-  r.fechaIni = fechaIni;
-  r.fechaFin = fechaFin;
+  r.fechaIni = opciones.fechaIni;
+  r.fechaFin = opciones.fechaFin;
   r.periodos = DetectarRestricciones(r.serie->Series(), r.fechaIni, r.fechaFin, MT.potencia_autorizada_mw);
   TLineaConsola() << "Períodos de restricción: " << r.periodos.size() << '\n';
-  r.censurado = PrepararEstimadorCensurado(MT, *r.serie, estimador);
+  r.censurado = PrepararEstimadorCensurado(MT, *r.serie, opciones.estimador);
 
   // One window per period.
   TEstimadorModeloCombinado estimadorMC(MC);
-  TGrupoEstimadores grupo(estimadorMC, nHilos);
+  TGrupoEstimadores grupo(estimadorMC, opciones.nHilos);
   const TDatosCentral central = DatosCentral(MC);
   int nEstimaciones = 0;
   for (const TRecFechasRestriccion& p : r.periodos) {
     r.ventanas.push_back(CalcularVentana(central, grupo, *r.serie, carpetaSalida,
-                                         OpcionesDePeriodo(p, r.factorSMEC, B), r.energias,
+                                         OpcionesDePeriodo(p, r.factorSMEC, opciones.B), r.energias,
                                          r.censurado.get()));
     nEstimaciones += r.ventanas.back().nEstimaciones;
     r.E_total += r.ventanas.back().E_aj;

@@ -138,11 +138,18 @@ struct TResultadoRestricciones {
   std::shared_ptr<const TEstimadorCensurado> censurado; // the censored estimator when it ran
 };
 
-// The whole restriction job: loads the combined model, takes the factor from `factor`, detects the
-// periods between fechaIni and fechaFin, computes each period's window (period widened by four hours)
-// and writes the hourly report. An empty `carpeta` is the central's working folder. `estimador`
-// chooses the estimator of the energy (the censored one is prepared once over the whole series).
+// What the whole job is asked.
+struct TOpcionesRestricciones {
+  double fechaIni = 0, fechaFin = 0; // date-times; the periods starting in between (clipped to the series)
+  int B = 6;                         // samples of the adjustment buffer
+  std::string carpeta;               // output folder; empty: the central's working folder
+  int nHilos = 0;                    // workers: 0 one per core (at most 8), 1 sequential
+  TOpcionEstimador estimador = {};   // the estimator of the energy (the described one by default)
+};
+
+// The whole restriction job: loads the combined model, takes the factor from `factor`, reads the series
+// once, detects the periods, computes each period's window (period widened by four hours) and writes
+// the hourly report. The censored estimator, when chosen, is prepared once over the whole series.
 TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, const std::string& archivoMC,
-                                              const std::string& archivoSeries, double fechaIni,
-                                              double fechaFin, int B, const std::string& carpeta,
-                                              int nHilos = 0, const TOpcionEstimador& estimador = {});
+                                              const std::string& archivoSeries,
+                                              const TOpcionesRestricciones& opciones);

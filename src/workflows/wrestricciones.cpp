@@ -105,8 +105,13 @@ TResultadoRestricciones CalcularSoloRestricciones(const std::string& archivoMC,
                                                   const TOpcionEstimador& estimador) {
   // The end is the start of the day after the last chosen day, so that whole day is included.
   std::shared_ptr<TCerrojoCarpeta> cerrojo;
-  return ProcesarRestricciones(ConCerrojoDeCarpeta(factor, carpeta, cerrojo), archivoMC, archivoSeries, desde,
-                               hasta + 1, B, carpeta, nHilos, estimador);
+  return ProcesarRestricciones(ConCerrojoDeCarpeta(factor, carpeta, cerrojo), archivoMC, archivoSeries,
+                               {.fechaIni = desde,
+                                .fechaFin = hasta + 1,
+                                .B = B,
+                                .carpeta = carpeta,
+                                .nHilos = nHilos,
+                                .estimador = estimador});
 }
 
 TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const std::string& archivoSeries,

@@ -115,12 +115,17 @@ TEST(RestriccionesCensurado, ErrorPorPeriodoMenorQueElDescritoYMismosReportes) {
                     carpetaC = CarpetaBase() + "/ro_cens_censurado";
   std::filesystem::remove_all(carpetaD);
   std::filesystem::remove_all(carpetaC);
-  TResultadoRestricciones d = ProcesarRestricciones(nullptr, e.pmc, e.sas, desde, hasta, 6, carpetaD, 2);
+  TResultadoRestricciones d = ProcesarRestricciones(
+      nullptr, e.pmc, e.sas, {.fechaIni = desde, .fechaFin = hasta, .carpeta = carpetaD, .nHilos = 2});
   std::string consola;
   TResultadoRestricciones c = [&] {
     TConsolaCapturada cap;
-    auto r = ProcesarRestricciones(nullptr, e.pmc, e.sas, desde, hasta, 6, carpetaC, 2,
-                                   {TTipoEstimador::Censurado, true});
+    auto r = ProcesarRestricciones(nullptr, e.pmc, e.sas,
+                                   {.fechaIni = desde,
+                                    .fechaFin = hasta,
+                                    .carpeta = carpetaC,
+                                    .nHilos = 2,
+                                    .estimador = {TTipoEstimador::Censurado, true}});
     consola = cap.texto.Texto();
     return r;
   }();
@@ -201,7 +206,9 @@ TEST(RestriccionesCensurado, HistoriaCortaExigidoSeDetieneSinEscribir) {
   const std::string carpeta = CarpetaBase() + "/ro_cens_corta_exigido";
   std::filesystem::remove_all(carpeta);
   try {
-    ProcesarRestricciones(nullptr, e.pmc, sas, 0, 1e6, 6, carpeta, 1, {TTipoEstimador::Censurado, true});
+    ProcesarRestricciones(
+        nullptr, e.pmc, sas,
+        {.fechaFin = 1e6, .carpeta = carpeta, .nHilos = 1, .estimador = {TTipoEstimador::Censurado, true}});
     FAIL() << "se esperaba un error";
   } catch (const Exception& x) {
     const std::string m = x.what();
@@ -225,12 +232,14 @@ TEST(RestriccionesCensurado, HistoriaCortaNoExigidoUsaElDescrito) {
                     carpetaC = CarpetaBase() + "/ro_cens_corta_c";
   std::filesystem::remove_all(carpetaD);
   std::filesystem::remove_all(carpetaC);
-  TResultadoRestricciones d = ProcesarRestricciones(nullptr, e.pmc, sas, 0, 1e6, 6, carpetaD, 1);
+  TResultadoRestricciones d =
+      ProcesarRestricciones(nullptr, e.pmc, sas, {.fechaFin = 1e6, .carpeta = carpetaD, .nHilos = 1});
   std::string consola;
   TResultadoRestricciones c = [&] {
     TConsolaCapturada cap;
-    auto r = ProcesarRestricciones(nullptr, e.pmc, sas, 0, 1e6, 6, carpetaC, 1,
-                                   {TTipoEstimador::Censurado, false});
+    auto r = ProcesarRestricciones(
+        nullptr, e.pmc, sas,
+        {.fechaFin = 1e6, .carpeta = carpetaC, .nHilos = 1, .estimador = {TTipoEstimador::Censurado, false}});
     consola = cap.texto.Texto();
     return r;
   }();
