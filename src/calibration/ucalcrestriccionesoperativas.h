@@ -104,7 +104,8 @@ TResultadoVentana CalcularVentana(TParque_ModeloCombinado& MC, const std::string
                                   const std::string& carpeta, const TOpcionesVentana& opciones,
                                   TDAofRecsEnergiaPorFecha& energias, int nHilos = 0,
                                   const TOpcionEstimador& estimador = {});
-// The same on a prepared series with the given estimators. With `censurado` (prepared over this same
+// The same on a series prepared for the central's model (its filters are the model's) with the given
+// estimators. With `censurado` (prepared over this same
 // series) the energy of each following sample is the censored expectation R: the rows show PE + R and
 // max(0, R) (PE and 0 where no energy is counted) and one more last column "F_local", the local level
 // factor; the combined model is then evaluated only for the error matrices.

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "calibration/umuestras_restriccion.h"
-#include "empirical/uparques_modeloempirico.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "num/uconsola.h"
