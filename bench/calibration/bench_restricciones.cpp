@@ -110,11 +110,10 @@ void BM_RestriccionesOchentaDias(benchmark::State& st) {
     TSilencioRO s;
     TDAofRecsEnergiaPorFecha energias;
     const auto t0 = std::chrono::steady_clock::now();
+    const TSeriesRestriccion serie(*e.mc->ModeloTeorico, *e.series); // filtered once per run
     for (const auto& p : e.periodos)
-      muestras +=
-          CalcularVentana(central, grupo, *e.series, e.carpeta, p.fechaInicio - 4.0 / 24,
-                          p.fechaFin + 4.0 / 24, p.fechaInicio, p.fechaFin, 1.0, energias, 6, false, false)
-              .nEstimaciones;
+      muestras += CalcularVentana(central, grupo, serie, e.carpeta, OpcionesDePeriodo(p, 1.0, 6), energias)
+                      .nEstimaciones;
     segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   const double pasadasPorMuestra = double(pasadasTotales() - p0) / double(muestras);
@@ -140,26 +139,26 @@ void BM_RestriccionesDescritoYCensurado(benchmark::State& st) {
   TEstimadorModeloCombinado est(*e.mc);
   TGrupoEstimadores grupo(est, int(st.range(0)));
   const TDatosCentral central = DatosCentral(*e.mc);
-  auto trabajo = [&](const TEstimadorCensurado* censurado) {
+  auto trabajo = [&](const TSeriesRestriccion& serie, const TEstimadorCensurado* censurado) {
     TDAofRecsEnergiaPorFecha energias;
     double E = 0;
     for (const auto& p : e.periodos)
-      E += CalcularVentana(central, grupo, *e.series, e.carpeta, p.fechaInicio - 4.0 / 24,
-                           p.fechaFin + 4.0 / 24, p.fechaInicio, p.fechaFin, 1.0, energias, 6, false, false,
-                           censurado)
-               .E_aj;
+      E +=
+          CalcularVentana(central, grupo, serie, e.carpeta, OpcionesDePeriodo(p, 1.0, 6), energias, censurado)
+              .E_aj;
     return E;
   };
   double segDescrito = 0, segCensurado = 0, segPreparacion = 0;
   for (auto _ : st) {
     TSilencioRO s;
     auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(trabajo(nullptr));
+    const TSeriesRestriccion serie(*e.mc->ModeloTeorico, *e.series); // filtered once per run
+    benchmark::DoNotOptimize(trabajo(serie, nullptr));
     auto t1 = std::chrono::steady_clock::now();
     auto censurado =
-        PrepararEstimadorCensurado(*e.mc->ModeloTeorico, *e.series, {TTipoEstimador::Censurado, true});
+        PrepararEstimadorCensurado(*e.mc->ModeloTeorico, serie, {TTipoEstimador::Censurado, true});
     auto t2 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(trabajo(censurado.get()));
+    benchmark::DoNotOptimize(trabajo(serie, censurado.get()));
     auto t3 = std::chrono::steady_clock::now();
     segDescrito += std::chrono::duration<double>(t1 - t0).count();
     segPreparacion += std::chrono::duration<double>(t2 - t1).count();

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "calibration/ucalcrestriccionesoperativas.h"
-#include "empirical/uparques_modeloempirico.h"
+#include "calibration/umuestras_restriccion.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "num/uconsola.h"
@@ -248,9 +247,7 @@ TEstimadorCensurado::TEstimadorCensurado(const TMuestrasCensurado& m, double PAu
       clase_[i] |= kEntrenamiento;
       entrenamiento[i] = 1;
     }
-    if (m.enPeriodo[i] && m.valida[i] && cgm > -1 && cgm < PAut - 0.5 && cgm - 0.03 * PAut < pe &&
-        pe < cgm + 0.03 * PAut)
-      clase_[i] |= kSigue;
+    if (m.enPeriodo[i] && m.valida[i] && SigueConsigna(cgm, pe, PAut)) clase_[i] |= kSigue;
     if (m.enPeriodo[i] && plena && pe < cgm - 0.03 * PAut) clase_[i] |= kDebajo;
   }
 
@@ -299,17 +296,23 @@ std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TPar
                                                                       const TSeriesDeDatos& series,
                                                                       const TOpcionEstimador& opcion) {
   if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
+  return PrepararEstimadorCensurado(MT, TSeriesRestriccion(MT, series), opcion);
+}
+
+std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
+                                                                      const TSeriesRestriccion& serie,
+                                                                      const TOpcionEstimador& opcion) {
+  if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
+  const TSeriesDeDatos& series = serie.Series();
   const double PAut = MT.potencia_autorizada_mw;
-  // The restriction periods of the whole series (this also checks the series' channels).
+  // The restriction periods of the whole series.
   double ini = series.dtPrimeraMuestra, fin = series.dtDeMuestra(series.nPuntos);
   const TDAofRecsFechas periodos = DetectarRestricciones(series, ini, fin, PAut);
   const int N = series.nPuntos;
 
-  // The filters of the restriction computation, on copies (power not normalised, availability per unit).
-  enum { cVel = 0, cDir = 1, cPE = 2, cTemp = 3, cPre = 4, cHum = 5, cCGM = 6, cDisp = 7 };
-  const TFiltrosDeSerie filtros = FiltrosDeSerie(MT, series);
-  const TVectR& fDisp = filtros.fDisp;
-  const TDAOfBoolean &huecos = filtros.huecos, &coherencia = filtros.coherencia;
+  // The filters of the restriction computation (power not normalised, availability per unit).
+  serie.InformarFiltros();
+  const TFiltrosDeSerie& filtros = serie.Filtros();
 
   TMuestrasCensurado m;
   m.v.resize(size_t(N));
@@ -321,12 +324,12 @@ std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TPar
   m.enPeriodo.assign(size_t(N), 0);
   for (int k = 1; k <= N; ++k) {
     const size_t i = size_t(k - 1);
-    m.v[i] = series.series[cVel].e(k);
-    m.rho[i] = DensidadAire(series.series[cTemp].e(k), series.series[cPre].e(k), series.series[cHum].e(k));
-    m.pe[i] = series.series[cPE].e(k);
-    m.cgm[i] = series.series[cCGM].e(k);
-    m.disp[i] = fDisp.e(k);
-    m.valida[i] = !huecos[size_t(k)] && !coherencia[size_t(k)];
+    m.v[i] = series.series[C_VEL].e(k);
+    m.rho[i] = DensidadAire(series.series[C_TEMP].e(k), series.series[C_PRE].e(k), series.series[C_HUM].e(k));
+    m.pe[i] = series.series[C_PE].e(k);
+    m.cgm[i] = series.series[C_CGM].e(k);
+    m.disp[i] = filtros.fDisp.e(k);
+    m.valida[i] = !filtros.Excluida(k);
   }
   for (const TRecFechasRestriccion& p : periodos) {
     const int ks = std::max(IndiceDeMuestra(series, p.fechaInicio), 1);

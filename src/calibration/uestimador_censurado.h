@@ -145,13 +145,19 @@ private:
 
 class TParque_ModeloTeorico;
 class TSeriesDeDatos;
+class TSeriesRestriccion;
 
 // The estimator chosen by `opcion` for a whole series: none for the described estimator. For the
-// censored one the series' samples pass the restriction computation's filters (power not normalised,
-// availability scaled per unit) and its restriction periods are detected over the whole series. When
+// censored one the series' samples pass the filters of the run's series (power not normalised,
+// availability scaled per unit; the filter chain's lines are printed) and its restriction periods are
+// detected over the whole series. When
 // the history is too short for the farm curve: with `opcion.exigido` raises a Spanish message naming the
 // series; otherwise prints that the described estimator runs and returns none. Prints the estimator's
 // line (tau, kappa, curve bins) when it runs.
+std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
+                                                                      const TSeriesRestriccion& serie,
+                                                                      const TOpcionEstimador& opcion);
+// The same on a series in memory, filtered here.
 std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
                                                                       const TSeriesDeDatos& series,
                                                                       const TOpcionEstimador& opcion);

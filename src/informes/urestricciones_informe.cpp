@@ -10,15 +10,12 @@
 #include <limits>
 #include <set>
 
-#include "calibration/uparques_modelocombinado.h"
 #include "charts/ugraficador.h"
 #include "charts/uimagenes.h"
 #include "farm/uparques_modeloteorico.h"
+#include "informes/uinformes_me.h"
 #include "num/uauxiliares.h"
-#include "num/uconsola.h"
 #include "num/utexto_archivos.h"
-#include "series/useriestemporales.h"
-#include "series/uvaloresimposibles.h"
 
 namespace {
 
@@ -177,24 +174,6 @@ std::string Carpeta(const std::string& ruta) {
   return std::filesystem::path(ruta).parent_path().string();
 }
 
-// Rounded to the nearest second, as the job classifies stamps.
-long long Segundos(double t) {
-  return std::llround(t * 86400.0);
-}
-
-// A sink that drops the text and passes the progress on.
-class TConsolaSoloProgreso : public TConsola {
-public:
-  explicit TConsolaSoloProgreso(TConsola& destino) : destino_(destino) {}
-  void Escribir(std::string_view) override {}
-  void Progreso(std::string_view etiqueta, long long paso, long long total) override {
-    destino_.Progreso(etiqueta, paso, total);
-  }
-
-private:
-  TConsola& destino_;
-};
-
 } // namespace
 
 TResumenPeriodoRO ResumenPeriodoRO(const TRecFechasRestriccion& periodo, const TResultadoVentana& v,
@@ -206,11 +185,11 @@ TResumenPeriodoRO ResumenPeriodoRO(const TRecFechasRestriccion& periodo, const T
   p.E_smec = factorSMEC * v.E_aj;
   p.archivoResultados = v.archivoResultados;
   p.archivoGrafico = ArchivoGraficoDeResultados(v.archivoResultados);
-  const long long s0 = Segundos(p.inicio), s1 = Segundos(p.fin);
+  const long long s0 = SegundosRedondeados(p.inicio), s1 = SegundosRedondeados(p.fin);
   double sc = 0, sv = 0;
   int nc = 0, nv = 0;
   for (const TFilaResultadoMC& f : v.filas) {
-    const long long s = Segundos(f.t);
+    const long long s = SegundosRedondeados(f.t);
     if (s < s0 || s >= s1) continue;
     ++p.muestras;
     if (f.cgm > -1) {
@@ -225,48 +204,6 @@ TResumenPeriodoRO ResumenPeriodoRO(const TRecFechasRestriccion& periodo, const T
   p.consignaMedia = nc > 0 ? sc / nc : kNaN;
   p.vientoMedio = nv > 0 ? sv / nv : kNaN;
   return p;
-}
-
-TValidacionMC ValidarModeloCombinado(const TMuestrasValidacionMC& m) {
-  struct TSumas {
-    int n = 0;
-    double se = 0, se2 = 0, sy = 0, sy2 = 0;
-    void Agregar(double est, double med) {
-      ++n;
-      se += est - med;
-      se2 += (est - med) * (est - med);
-      sy += med;
-      sy2 += med * med;
-    }
-    TErrorModelo Error() const {
-      TErrorModelo e;
-      e.n = n;
-      if (n == 0) {
-        e.sesgo = e.rmse = e.r2 = kNaN;
-        return e;
-      }
-      e.sesgo = se / n;
-      e.rmse = std::sqrt(se2 / n);
-      const double sst = sy2 - sy * sy / n;
-      e.r2 = sst > 1e-12 ? 1 - se2 / sst : kNaN;
-      return e;
-    }
-  };
-  TSumas total;
-  std::array<TSumas, 12> sectores;
-  for (const TMuestraValidacionMC& x : m.muestras) {
-    total.Agregar(x.estimada, x.medida);
-    double d = std::fmod(x.dir, 360.0);
-    if (d < 0) d += 360.0;
-    sectores[static_cast<size_t>(std::min(11, static_cast<int>(d / 30.0)))].Agregar(x.estimada, x.medida);
-  }
-  TValidacionMC r;
-  r.total = total.Error();
-  for (int s = 0; s < 12; ++s)
-    r.sectores[s] = sectores[s].Error();
-  r.candidatas = m.candidatas;
-  r.paso = m.paso;
-  return r;
 }
 
 std::string ArchivoGraficoDeResultados(const std::string& archivoResultados) {
@@ -385,130 +322,167 @@ void GuardarGraficoHorarioRO(const TDAofRecsEnergiaPorFecha& horarias, double fa
   GuardarPNG(g, archivo, ancho, alto);
 }
 
-TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
-                                             const std::string& archivoSeries, double desde, double hasta,
-                                             bool conHtml, int nHilos) {
-  TArchivosInformeRO a;
-  const TParque_ModeloTeorico& MT = *r.ModeloMC->ModeloTeorico;
-  const double PAut = MT.potencia_autorizada_mw;
+namespace {
+
+// The report's text, a section at a time: each appends its lines to `h`.
+class THtmlInformeRO {
+public:
+  THtmlInformeRO(const TResultadoRestricciones& r_, const TArchivosInformeRO& a_)
+      : r(r_), a(a_), MT(*r_.ModeloMC->ModeloTeorico) {}
+  const std::string& Texto() const { return h; }
+
+  void Cabecera(const std::string& archivoSeries, double desde, double hasta) {
+    const double PAut = MT.potencia_autorizada_mw;
+    const std::string titulo =
+        "Restricciones operativas: " + MT.nombre + " (c" + std::to_string(MT.nid_central) + ")";
+    L("<!DOCTYPE html>");
+    L("<html lang=\"es\">");
+    L("<head>");
+    L("<meta charset=\"utf-8\">");
+    L("<title>" + Html(titulo) + "</title>");
+    L("<style>");
+    L("body{font-family:sans-serif;margin:2em;color:#222;max-width:1500px}");
+    L("table{border-collapse:collapse;margin:1em 0}");
+    L("th,td{border:1px solid #bbb;padding:4px 8px}");
+    L("td.n{text-align:right;font-variant-numeric:tabular-nums}");
+    L("th{background:#eee}");
+    L("tr.total td{font-weight:bold;background:#f6f6f6}");
+    L("img{max-width:100%;border:1px solid #ddd;margin:0.5em 0 1.5em 0}");
+    L("</style>");
+    L("</head>");
+    L("<body>");
+    L("<h1>" + Html(titulo) + "</h1>");
+    L("<p>Serie: " + Html(NombreArchivo(archivoSeries)) + "<br>Rango: " + FechaMinutos(desde) + " a " +
+      FechaMinutos(hasta) + " (fin exclusivo)<br>Potencia autorizada: " + Fijo(PAut, 3) +
+      " MW<br>Factor SMEC/SCADA: " + Fijo(r.factorSMEC, 4) + "</p>");
+    if (r.factorSMEC == 0)
+      L("<p><strong>Aviso:</strong> el factor SMEC/SCADA es 0; las energías en escala SMEC resultan 0.</p>");
+  }
+
+  void Periodos() {
+    L("<h2>Períodos de restricción</h2>");
+    L("<table id=\"periodos\">");
+    L("<tr><th>Inicio</th><th>Fin</th><th>Muestras</th><th>Consigna media [MW]</th><th>Viento medio "
+      "[m/s]</th>"
+      "<th>Energía no suministrada SCADA [MWh]</th><th>Energía no suministrada SMEC "
+      "[MWh]</th><th>Resultados</th></tr>");
+    double total = 0;
+    int muestras = 0;
+    for (const TResumenPeriodoRO& p : a.periodos) {
+      total += p.E_scada;
+      muestras += p.muestras;
+      L("<tr><td>" + FechaMinutos(p.inicio) + "</td><td>" + FechaMinutos(p.fin) + "</td><td class=\"n\">" +
+        std::to_string(p.muestras) + "</td><td class=\"n\">" + Fijo(p.consignaMedia, 2) +
+        "</td><td class=\"n\">" + Fijo(p.vientoMedio, 2) + "</td><td class=\"n\">" + Fijo(p.E_scada, 3) +
+        "</td><td class=\"n\">" + Fijo(p.E_smec, 3) + "</td><td><a href=\"" +
+        Html(NombreArchivo(p.archivoResultados)) + "\">" + Html(NombreArchivo(p.archivoResultados)) +
+        "</a></td></tr>");
+    }
+    L("<tr class=\"total\"><td>Total</td><td>" + std::to_string(a.periodos.size()) +
+      " períodos</td><td class=\"n\">" + std::to_string(muestras) +
+      "</td><td></td><td></td><td class=\"n\">" + Fijo(r.E_total, 3) + "</td><td class=\"n\">" +
+      Fijo(r.factorSMEC * r.E_total, 3) + "</td><td><a href=\"" + Html(NombreArchivo(r.archivoHorario)) +
+      "\">" + Html(NombreArchivo(r.archivoHorario)) + "</a></td></tr>");
+    L("</table>");
+    (void)total;
+    if (a.periodos.empty()) L("<p>No hay períodos de restricción en el rango.</p>");
+  }
+
+  void Validacion(const TValidacionMC& val) {
+    L("<h2>Validación del modelo combinado</h2>");
+    L("<p>Potencia del modelo combinado sin consigna (sin el ajuste de corto plazo) frente a la potencia "
+      "medida, en "
+      "las muestras del rango que pasan los filtros de huecos, coherencia y disponibilidad y no están "
+      "limitadas por "
+      "la consigna: " +
+      std::to_string(val.candidatas) + " muestras" +
+      (val.paso > 1 ? ", estimada una de cada " + std::to_string(val.paso) : std::string()) +
+      ". Sesgo = media de (estimada − medida).</p>");
+    L("<table id=\"validacion\">");
+    L("<tr><th>Sector de dirección</th><th>Muestras</th><th>Sesgo [MW]</th><th>RMSE "
+      "[MW]</th><th>R²</th></tr>");
+    auto filaVal = [&](const std::string& nombre, const TErrorModelo& e, bool negrita) {
+      L(std::string(negrita ? "<tr class=\"total\">" : "<tr>") + "<td>" + nombre + "</td><td class=\"n\">" +
+        std::to_string(e.n) + "</td><td class=\"n\">" + Fijo(e.sesgo, 3) + "</td><td class=\"n\">" +
+        Fijo(e.rmse, 3) + "</td><td class=\"n\">" + Fijo(e.r2, 3) + "</td></tr>");
+    };
+    filaVal("Todas", val.total, true);
+    for (int s = 0; s < 12; ++s)
+      filaVal(std::to_string(30 * s) + "° a " + std::to_string(30 * (s + 1)) + "°", val.sectores[s], false);
+    L("</table>");
+  }
+
+  void GraficosYArchivos() {
+    L("<h2>Gráficos</h2>");
+    if (!a.graficoHorario.empty())
+      L("<p><img src=\"" + Html(NombreArchivo(a.graficoHorario)) +
+        "\" alt=\"Energía no suministrada por hora\"></p>");
+    for (const TResumenPeriodoRO& p : a.periodos)
+      L("<p><img src=\"" + Html(NombreArchivo(p.archivoGrafico)) + "\" alt=\"Restricción " +
+        FechaMinutos(p.inicio) + " a " + FechaMinutos(p.fin) + "\"></p>");
+
+    L("<h2>Archivos</h2>");
+    L("<ul>");
+    L("<li><a href=\"" + Html(NombreArchivo(r.archivoHorario)) + "\">" +
+      Html(NombreArchivo(r.archivoHorario)) + "</a> (energías por hora)</li>");
+    for (const TResumenPeriodoRO& p : a.periodos)
+      L("<li><a href=\"" + Html(NombreArchivo(p.archivoResultados)) + "\">" +
+        Html(NombreArchivo(p.archivoResultados)) + "</a></li>");
+    L("</ul>");
+    L("</body>");
+    L("</html>");
+  }
+
+private:
+  void L(const std::string& s) { h += s + "\n"; }
+
+  const TResultadoRestricciones& r; // the run drawn
+  const TArchivosInformeRO& a;      // its charts, already named
+  const TParque_ModeloTeorico& MT;
+  std::string h;
+};
+
+// The charts of every period and of the hourly energies, into `lote`.
+void GuardarGraficos(const TResultadoRestricciones& r, TArchivosInformeRO& a, TLoteArchivos& lote) {
+  const double PAut = r.ModeloMC->ModeloTeorico->potencia_autorizada_mw;
   for (size_t i = 0; i < r.periodos.size() && i < r.ventanas.size(); ++i) {
     TResumenPeriodoRO p = ResumenPeriodoRO(r.periodos[i], r.ventanas[i], r.factorSMEC);
-    GuardarGraficoPeriodoRO(r.ventanas[i], p, PAut, p.archivoGrafico);
+    GuardarGraficoPeriodoRO(r.ventanas[i], p, PAut, lote.Destino(p.archivoGrafico));
     a.periodos.push_back(std::move(p));
   }
   if (!r.energiasHorarias.empty()) {
     std::string h = r.archivoHorario;
     if (h.size() > 4 && h.compare(h.size() - 4, 4, ".xlt") == 0) h.erase(h.size() - 4);
     a.graficoHorario = h + ".png";
-    GuardarGraficoHorarioRO(r.energiasHorarias, r.factorSMEC, a.graficoHorario);
+    GuardarGraficoHorarioRO(r.energiasHorarias, r.factorSMEC, lote.Destino(a.graficoHorario));
   }
-  if (!conHtml) return a;
+}
 
-  TValidacionMC val;
-  {
-    // The filter chain's console lines of this second pass would repeat the run's: they are kept out of the
-    // console; its progress still reaches the sink in force.
-    TConsolaSoloProgreso silencio(Consola());
-    TConsolaInstalada instalada(silencio);
-    const auto series = TSeriesDeDatos::Create_LeerDeArchivo(archivoSeries);
-    PrepararSeriesMedidas(*series, MT.potencia_autorizada_mw);
-    val = ValidarModeloCombinado(MuestrasValidacionMC(*r.ModeloMC, *series, desde, hasta, 5000, nHilos));
+} // namespace
+
+TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
+                                             const std::string& archivoSeries, double desde, double hasta,
+                                             const TValidacionMC* validacion) {
+  TArchivosInformeRO a;
+  // Every file under a provisional name, all put in place at the end: a failure leaves the files of a
+  // previous report as they were.
+  TLoteArchivos lote;
+  try {
+    GuardarGraficos(r, a, lote);
+    if (validacion) {
+      a.html = (std::filesystem::path(Carpeta(r.archivoHorario)) / "informe_restricciones.html").string();
+      THtmlInformeRO html(r, a);
+      html.Cabecera(archivoSeries, desde, hasta);
+      html.Periodos();
+      html.Validacion(*validacion);
+      html.GraficosYArchivos();
+      TEscritorTexto f(lote.Destino(a.html), a.html);
+      f.Escribir(html.Texto());
+      f.Cerrar();
+    }
+  } catch (const Exception& e) {
+    throw Exception(lote.ConNombresFinales(e.what()));
   }
-  const std::string carpeta = Carpeta(r.archivoHorario);
-  a.html = (std::filesystem::path(carpeta) / "informe_restricciones.html").string();
-  std::string h;
-  auto L = [&](const std::string& s) { h += s + "\n"; };
-  const std::string titulo =
-      "Restricciones operativas: " + MT.nombre + " (c" + std::to_string(MT.nid_central) + ")";
-  L("<!DOCTYPE html>");
-  L("<html lang=\"es\">");
-  L("<head>");
-  L("<meta charset=\"utf-8\">");
-  L("<title>" + Html(titulo) + "</title>");
-  L("<style>");
-  L("body{font-family:sans-serif;margin:2em;color:#222;max-width:1500px}");
-  L("table{border-collapse:collapse;margin:1em 0}");
-  L("th,td{border:1px solid #bbb;padding:4px 8px}");
-  L("td.n{text-align:right;font-variant-numeric:tabular-nums}");
-  L("th{background:#eee}");
-  L("tr.total td{font-weight:bold;background:#f6f6f6}");
-  L("img{max-width:100%;border:1px solid #ddd;margin:0.5em 0 1.5em 0}");
-  L("</style>");
-  L("</head>");
-  L("<body>");
-  L("<h1>" + Html(titulo) + "</h1>");
-  L("<p>Serie: " + Html(NombreArchivo(archivoSeries)) + "<br>Rango: " + FechaMinutos(desde) + " a " +
-    FechaMinutos(hasta) + " (fin exclusivo)<br>Potencia autorizada: " + Fijo(PAut, 3) +
-    " MW<br>Factor SMEC/SCADA: " + Fijo(r.factorSMEC, 4) + "</p>");
-  if (r.factorSMEC == 0)
-    L("<p><strong>Aviso:</strong> el factor SMEC/SCADA es 0; las energías en escala SMEC resultan 0.</p>");
-
-  L("<h2>Períodos de restricción</h2>");
-  L("<table id=\"periodos\">");
-  L("<tr><th>Inicio</th><th>Fin</th><th>Muestras</th><th>Consigna media [MW]</th><th>Viento medio [m/s]</th>"
-    "<th>Energía no suministrada SCADA [MWh]</th><th>Energía no suministrada SMEC "
-    "[MWh]</th><th>Resultados</th></tr>");
-  double total = 0;
-  int muestras = 0;
-  for (const TResumenPeriodoRO& p : a.periodos) {
-    total += p.E_scada;
-    muestras += p.muestras;
-    L("<tr><td>" + FechaMinutos(p.inicio) + "</td><td>" + FechaMinutos(p.fin) + "</td><td class=\"n\">" +
-      std::to_string(p.muestras) + "</td><td class=\"n\">" + Fijo(p.consignaMedia, 2) +
-      "</td><td class=\"n\">" + Fijo(p.vientoMedio, 2) + "</td><td class=\"n\">" + Fijo(p.E_scada, 3) +
-      "</td><td class=\"n\">" + Fijo(p.E_smec, 3) + "</td><td><a href=\"" +
-      Html(NombreArchivo(p.archivoResultados)) + "\">" + Html(NombreArchivo(p.archivoResultados)) +
-      "</a></td></tr>");
-  }
-  L("<tr class=\"total\"><td>Total</td><td>" + std::to_string(a.periodos.size()) +
-    " períodos</td><td class=\"n\">" + std::to_string(muestras) + "</td><td></td><td></td><td class=\"n\">" +
-    Fijo(r.E_total, 3) + "</td><td class=\"n\">" + Fijo(r.factorSMEC * r.E_total, 3) + "</td><td><a href=\"" +
-    Html(NombreArchivo(r.archivoHorario)) + "\">" + Html(NombreArchivo(r.archivoHorario)) + "</a></td></tr>");
-  L("</table>");
-  (void)total;
-  if (a.periodos.empty()) L("<p>No hay períodos de restricción en el rango.</p>");
-
-  L("<h2>Validación del modelo combinado</h2>");
-  L("<p>Potencia del modelo combinado sin consigna (sin el ajuste de corto plazo) frente a la potencia "
-    "medida, en "
-    "las muestras del rango que pasan los filtros de huecos, coherencia y disponibilidad y no están "
-    "limitadas por "
-    "la consigna: " +
-    std::to_string(val.candidatas) + " muestras" +
-    (val.paso > 1 ? ", estimada una de cada " + std::to_string(val.paso) : std::string()) +
-    ". Sesgo = media de (estimada − medida).</p>");
-  L("<table id=\"validacion\">");
-  L("<tr><th>Sector de dirección</th><th>Muestras</th><th>Sesgo [MW]</th><th>RMSE [MW]</th><th>R²</th></tr>");
-  auto filaVal = [&](const std::string& nombre, const TErrorModelo& e, bool negrita) {
-    L(std::string(negrita ? "<tr class=\"total\">" : "<tr>") + "<td>" + nombre + "</td><td class=\"n\">" +
-      std::to_string(e.n) + "</td><td class=\"n\">" + Fijo(e.sesgo, 3) + "</td><td class=\"n\">" +
-      Fijo(e.rmse, 3) + "</td><td class=\"n\">" + Fijo(e.r2, 3) + "</td></tr>");
-  };
-  filaVal("Todas", val.total, true);
-  for (int s = 0; s < 12; ++s)
-    filaVal(std::to_string(30 * s) + "° a " + std::to_string(30 * (s + 1)) + "°", val.sectores[s], false);
-  L("</table>");
-
-  L("<h2>Gráficos</h2>");
-  if (!a.graficoHorario.empty())
-    L("<p><img src=\"" + Html(NombreArchivo(a.graficoHorario)) +
-      "\" alt=\"Energía no suministrada por hora\"></p>");
-  for (const TResumenPeriodoRO& p : a.periodos)
-    L("<p><img src=\"" + Html(NombreArchivo(p.archivoGrafico)) + "\" alt=\"Restricción " +
-      FechaMinutos(p.inicio) + " a " + FechaMinutos(p.fin) + "\"></p>");
-
-  L("<h2>Archivos</h2>");
-  L("<ul>");
-  L("<li><a href=\"" + Html(NombreArchivo(r.archivoHorario)) + "\">" + Html(NombreArchivo(r.archivoHorario)) +
-    "</a> (energías por hora)</li>");
-  for (const TResumenPeriodoRO& p : a.periodos)
-    L("<li><a href=\"" + Html(NombreArchivo(p.archivoResultados)) + "\">" +
-      Html(NombreArchivo(p.archivoResultados)) + "</a></li>");
-  L("</ul>");
-  L("</body>");
-  L("</html>");
-  TEscritorTexto f(a.html);
-  f.Escribir(h);
-  f.Cerrar();
+  lote.Publicar();
   return a;
 }

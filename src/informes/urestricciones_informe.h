@@ -8,10 +8,13 @@
 //   reconstruction and the measured power, wind speed (m/s, right axis); whole-hour time ticks.
 // - One PNG of the hourly energies over the run, beside the hourly report ("..._horarias.png").
 // - informe_restricciones.html in the same folder: summary table per period with units, the total,
-//   the charts, a validation of the combined model on the unrestricted samples of the run's range
-//   (MuestrasValidacionMC), links to the .xlt files. Plain HTML with relative links; no script, no network.
-// Every file is written to a temporary and renamed, so a failure leaves no partial file.
-#include <array>
+//   the charts, the validation of the combined model on the unrestricted samples of the run's range
+//   (computed by the caller: MuestrasValidacionMC and ValidarModeloCombinado), links to the .xlt files. Plain
+//   HTML with relative links; no script, no network.
+// The files of one call are written under provisional names and put in place together once all are
+// written (TLoteArchivos of uinformes_me.h): a failure while drawing or writing leaves the files of a
+// previous report as they were. Draws what the job returned: reads no series, runs no model, prints
+// nothing.
 #include <string>
 #include <vector>
 
@@ -30,20 +33,6 @@ struct TResumenPeriodoRO {
 TResumenPeriodoRO ResumenPeriodoRO(const TRecFechasRestriccion& periodo, const TResultadoVentana& v,
                                    double factorSMEC);
 
-// Bias (estimate − measured), root mean square error and coefficient of determination of the
-// combined model's estimate against the measured power.
-struct TErrorModelo {
-  int n = 0;
-  double sesgo = 0, rmse = 0,
-         r2 = 0; // MW, MW, per unit; NaN when n = 0 (r2 also when the measured power is constant)
-};
-struct TValidacionMC {
-  TErrorModelo total;
-  std::array<TErrorModelo, 12> sectores; // 30° sectors [0, 30), [30, 60), … by station direction
-  int candidatas = 0, paso = 1;          // as in TMuestrasValidacionMC
-};
-TValidacionMC ValidarModeloCombinado(const TMuestrasValidacionMC& m);
-
 // The period chart's file name for a results file name.
 std::string ArchivoGraficoDeResultados(const std::string& archivoResultados);
 
@@ -60,8 +49,9 @@ struct TArchivosInformeRO {
   std::string html; // empty when not written
 };
 
-// The charts of a run (always) and, with `conHtml`, the report: the series of the run (`archivoSeries`)
-// is read again for the validation over [desde, hasta), estimated with nHilos workers.
+// The charts of a run (always) and, given the validation of the combined model over [desde, hasta)
+// (ValidarModeloCombinado of uvalidacion_mc.h), the report; `archivoSeries` names the run's series.
+// Draws what the run returned: reads no series and runs no model.
 TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
                                              const std::string& archivoSeries, double desde, double hasta,
-                                             bool conHtml, int nHilos = 0);
+                                             const TValidacionMC* validacion);

@@ -105,8 +105,13 @@ TResultadoRestricciones CalcularSoloRestricciones(const std::string& archivoMC,
                                                   const TOpcionEstimador& estimador) {
   // The end is the start of the day after the last chosen day, so that whole day is included.
   std::shared_ptr<TCerrojoCarpeta> cerrojo;
-  return ProcesarRestricciones(ConCerrojoDeCarpeta(factor, carpeta, cerrojo), archivoMC, archivoSeries, desde,
-                               hasta + 1, B, carpeta, nHilos, estimador);
+  return ProcesarRestricciones(ConCerrojoDeCarpeta(factor, carpeta, cerrojo), archivoMC, archivoSeries,
+                               {.fechaIni = desde,
+                                .fechaFin = hasta + 1,
+                                .B = B,
+                                .carpeta = carpeta,
+                                .nHilos = nHilos,
+                                .estimador = estimador});
 }
 
 TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const std::string& archivoSeries,
@@ -118,8 +123,16 @@ TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const st
   const double f = factor ? factor(nid) : 0.0;
   const std::string carpetaSalida = carpeta.empty() ? CarpetaCentral(nid) : carpeta;
   const TCerrojoCarpeta cerrojo(carpetaSalida);
-  return CalcularVentana(MC, archivoSeries, carpetaSalida, desde, hasta, desde, hasta, f, energias, B,
-                         soloTeorico, conMatricesErrores, nHilos, estimador);
+  return CalcularVentana(MC, archivoSeries, carpetaSalida,
+                         {.ventanaIni = desde,
+                          .ventanaFin = hasta,
+                          .intervaloIni = desde,
+                          .intervaloFin = hasta,
+                          .factorSMEC = f,
+                          .B = B,
+                          .soloTeorico = soloTeorico,
+                          .conMatricesErrores = conMatricesErrores},
+                         energias, nHilos, estimador);
 }
 
 TFuenteFactorSMEC FactorFijo(double factor) {

@@ -15,6 +15,7 @@
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "series/useriestemporales.h"
 
 namespace {
@@ -122,7 +123,15 @@ protected:
                             bool matrices = false) {
     TGrupoEstimadores grupo(est, nHilos);
     const double t0 = s.dtDeMuestra(kIni), t1 = s.dtDeMuestra(s.nPuntos);
-    return CalcularVentana(central, grupo, s, carpeta, t0, t1, t0, t1, 1.5, energias, B, false, matrices);
+    return CalcularVentana(central, grupo, s, carpeta,
+                           {.ventanaIni = t0,
+                            .ventanaFin = t1,
+                            .intervaloIni = t0,
+                            .intervaloFin = t1,
+                            .factorSMEC = 1.5,
+                            .B = B,
+                            .conMatricesErrores = matrices},
+                           energias);
   }
 
   TParque_ModeloTeorico MT;
@@ -382,13 +391,52 @@ TEST_F(Restricciones, VentanaSinMuestrasSoloEncabezadoYResumen) {
   TEstimadorLineal est;
   TGrupoEstimadores grupo(est, 1);
   const double t = s->dtDeMuestra(12) + 1; // a day after the series
-  TResultadoVentana r =
-      CalcularVentana(central, grupo, *s, carpeta, t, t + 1, t, t + 1, 0, energias, 6, false, false);
+  TResultadoVentana r = CalcularVentana(
+      central, grupo, *s, carpeta,
+      {.ventanaIni = t, .ventanaFin = t + 1, .intervaloIni = t, .intervaloFin = t + 1}, energias);
   TArchivoResultados a = LeerResultados(r.archivoResultados);
   EXPECT_EQ(a.filas.size(), 0u);
   ASSERT_EQ(a.lineas.size(), 4u);
   EXPECT_EQ(a.lineas[1], "");
   EXPECT_TRUE(energias.empty());
+}
+
+// The series of a run is filtered once; every window on it prints the filter chain's lines as a window
+// on the bare series does, and the filters are those of the series.
+TEST_F(Restricciones, SerieDeLaCorridaFiltraUnaVezYCadaVentanaInformaLosFiltros) {
+  auto s = Serie(kSerieBuffer);
+  TEstimadorLineal est;
+  TGrupoEstimadores grupo(est, 1);
+  const TOpcionesVentana o{.ventanaIni = s->dtDeMuestra(5),
+                           .ventanaFin = s->dtDeMuestra(12),
+                           .intervaloIni = s->dtDeMuestra(5),
+                           .intervaloFin = s->dtDeMuestra(12),
+                           .B = 2};
+  auto consolaDe = [](auto&& hacer) {
+    TConsolaEnTexto texto;
+    const TConsolaInstalada instalada(texto);
+    hacer();
+    return texto.Texto();
+  };
+  TFiltrosDeSerie directos;
+  const std::string lineasFiltros = consolaDe([&] { directos = FiltrosDeSerie(MT, *s); });
+  ASSERT_NE(lineasFiltros.find("Filtrado de huecos: 2"), std::string::npos) << lineasFiltros;
+  const std::string sinPreparar =
+      consolaDe([&] { CalcularVentana(central, grupo, *s, carpeta, o, energias); });
+
+  std::unique_ptr<TSeriesRestriccion> serie;
+  EXPECT_EQ(consolaDe([&] { serie = std::make_unique<TSeriesRestriccion>(MT, *s); }), "");
+  EXPECT_EQ(serie->Filtros().huecos, directos.huecos);
+  EXPECT_EQ(serie->Filtros().coherencia, directos.coherencia);
+  EXPECT_EQ(serie->Filtros().cgm, directos.cgm);
+  EXPECT_EQ(consolaDe([&] { serie->InformarFiltros(); }), lineasFiltros);
+  for (int i = 0; i < 2; ++i) {
+    const std::string preparada =
+        consolaDe([&] { CalcularVentana(central, grupo, *serie, carpeta, o, energias); });
+    EXPECT_EQ(preparada.substr(0, lineasFiltros.size()), lineasFiltros);
+    auto sinTiempo = [](std::string t) { return t.substr(0, t.find("tiempo: ")); };
+    EXPECT_EQ(sinTiempo(preparada), sinTiempo(sinPreparar));
+  }
 }
 
 TEST(DetectarRestricciones, UmbralSinConsignaYPeriodoAbiertoAlFinal) {

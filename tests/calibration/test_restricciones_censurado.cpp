@@ -115,12 +115,17 @@ TEST(RestriccionesCensurado, ErrorPorPeriodoMenorQueElDescritoYMismosReportes) {
                     carpetaC = CarpetaBase() + "/ro_cens_censurado";
   std::filesystem::remove_all(carpetaD);
   std::filesystem::remove_all(carpetaC);
-  TResultadoRestricciones d = ProcesarRestricciones(nullptr, e.pmc, e.sas, desde, hasta, 6, carpetaD, 2);
+  TResultadoRestricciones d = ProcesarRestricciones(
+      nullptr, e.pmc, e.sas, {.fechaIni = desde, .fechaFin = hasta, .carpeta = carpetaD, .nHilos = 2});
   std::string consola;
   TResultadoRestricciones c = [&] {
     TConsolaCapturada cap;
-    auto r = ProcesarRestricciones(nullptr, e.pmc, e.sas, desde, hasta, 6, carpetaC, 2,
-                                   {TTipoEstimador::Censurado, true});
+    auto r = ProcesarRestricciones(nullptr, e.pmc, e.sas,
+                                   {.fechaIni = desde,
+                                    .fechaFin = hasta,
+                                    .carpeta = carpetaC,
+                                    .nHilos = 2,
+                                    .estimador = {TTipoEstimador::Censurado, true}});
     consola = cap.texto.Texto();
     return r;
   }();
@@ -201,7 +206,9 @@ TEST(RestriccionesCensurado, HistoriaCortaExigidoSeDetieneSinEscribir) {
   const std::string carpeta = CarpetaBase() + "/ro_cens_corta_exigido";
   std::filesystem::remove_all(carpeta);
   try {
-    ProcesarRestricciones(nullptr, e.pmc, sas, 0, 1e6, 6, carpeta, 1, {TTipoEstimador::Censurado, true});
+    ProcesarRestricciones(
+        nullptr, e.pmc, sas,
+        {.fechaFin = 1e6, .carpeta = carpeta, .nHilos = 1, .estimador = {TTipoEstimador::Censurado, true}});
     FAIL() << "se esperaba un error";
   } catch (const Exception& x) {
     const std::string m = x.what();
@@ -212,8 +219,8 @@ TEST(RestriccionesCensurado, HistoriaCortaExigidoSeDetieneSinEscribir) {
   // The window computation stops the same way.
   auto MC = TParque_ModeloCombinado::CreateLoadFromFile(e.pmc);
   TDAofRecsEnergiaPorFecha energias;
-  EXPECT_THROW(CalcularVentana(*MC, sas, carpeta, 0, 1e6, 0, 1e6, 1, energias, 6, false, false, 1,
-                               {TTipoEstimador::Censurado, true}),
+  EXPECT_THROW(CalcularVentana(*MC, sas, carpeta, {.ventanaFin = 1e6, .intervaloFin = 1e6, .factorSMEC = 1},
+                               energias, 1, {TTipoEstimador::Censurado, true}),
                Exception);
   EXPECT_TRUE(ArchivosDe(carpeta).empty());
 }
@@ -225,12 +232,14 @@ TEST(RestriccionesCensurado, HistoriaCortaNoExigidoUsaElDescrito) {
                     carpetaC = CarpetaBase() + "/ro_cens_corta_c";
   std::filesystem::remove_all(carpetaD);
   std::filesystem::remove_all(carpetaC);
-  TResultadoRestricciones d = ProcesarRestricciones(nullptr, e.pmc, sas, 0, 1e6, 6, carpetaD, 1);
+  TResultadoRestricciones d =
+      ProcesarRestricciones(nullptr, e.pmc, sas, {.fechaFin = 1e6, .carpeta = carpetaD, .nHilos = 1});
   std::string consola;
   TResultadoRestricciones c = [&] {
     TConsolaCapturada cap;
-    auto r = ProcesarRestricciones(nullptr, e.pmc, sas, 0, 1e6, 6, carpetaC, 1,
-                                   {TTipoEstimador::Censurado, false});
+    auto r = ProcesarRestricciones(
+        nullptr, e.pmc, sas,
+        {.fechaFin = 1e6, .carpeta = carpetaC, .nHilos = 1, .estimador = {TTipoEstimador::Censurado, false}});
     consola = cap.texto.Texto();
     return r;
   }();
@@ -262,8 +271,7 @@ TEST(RestriccionesCensurado, FilasDeLaVentanaSonLasDelEstimador) {
   const auto& p = periodos[1];
   TDAofRecsEnergiaPorFecha energias;
   const TResultadoVentana r =
-      CalcularVentana(central, grupo, *series, carpeta, p.fechaInicio - 4.0 / 24, p.fechaFin + 4.0 / 24,
-                      p.fechaInicio, p.fechaFin, 1, energias, 6, false, false, cens.get());
+      CalcularVentana(central, grupo, *series, carpeta, OpcionesDePeriodo(p, 1, 6), energias, cens.get());
   const auto lineas = Lineas(ArchivosDe(carpeta).at(std::filesystem::path(r.archivoResultados).filename()));
   int siguen = 0;
   double E = 0;
@@ -287,7 +295,8 @@ TEST(RestriccionesCensurado, FilasDeLaVentanaSonLasDelEstimador) {
   EXPECT_NEAR(r.E_aj, E, 1e-9);
   // An estimator prepared over another series is refused.
   auto otra = TSeriesDeDatos::Create_LeerDeArchivo(SerieSinHistoria());
-  EXPECT_THROW(CalcularVentana(central, grupo, *otra, carpeta, 0, 1e6, 0, 1e6, 1, energias, 6, false, false,
+  EXPECT_THROW(CalcularVentana(central, grupo, *otra, carpeta,
+                               {.ventanaFin = 1e6, .intervaloFin = 1e6, .factorSMEC = 1}, energias,
                                cens.get()),
                Exception);
 }

@@ -45,8 +45,9 @@ TEST(RestriccionesConModelo, ParaleloIgualASecuencialYEnergiaCercanaALaVerdad) {
   for (int h = 1; h <= 2; ++h) {
     const std::string carpeta = CarpetaBase() + "/ro_modelo_" + std::to_string(h);
     std::filesystem::remove_all(carpeta);
-    TResultadoRestricciones r = ProcesarRestricciones([](int nid) { return nid == 61 ? 1.02 : -1.0; }, e.pmc,
-                                                      e.sas, desde, hasta, 6, carpeta, h);
+    TResultadoRestricciones r =
+        ProcesarRestricciones([](int nid) { return nid == 61 ? 1.02 : -1.0; }, e.pmc, e.sas,
+                              {.fechaIni = desde, .fechaFin = hasta, .carpeta = carpeta, .nHilos = h});
     ASSERT_GE(r.periodos.size(), 3u);
     ASSERT_EQ(r.ventanas.size(), r.periodos.size());
     EXPECT_EQ(r.factorSMEC, 1.02);
@@ -80,8 +81,11 @@ TEST(RestriccionesConModelo, SinPeriodosSoloElReporteHorarioVacio) {
   const std::string carpeta = CarpetaBase() + "/ro_sin_periodos";
   std::filesystem::remove_all(carpeta);
   // A range after the series: nothing to detect.
-  TResultadoRestricciones r = ProcesarRestricciones(nullptr, e.pmc, e.sas, CodificarFecha(2017, 1, 1),
-                                                    CodificarFecha(2017, 2, 1), 6, carpeta, 2);
+  TResultadoRestricciones r = ProcesarRestricciones(nullptr, e.pmc, e.sas,
+                                                    {.fechaIni = CodificarFecha(2017, 1, 1),
+                                                     .fechaFin = CodificarFecha(2017, 2, 1),
+                                                     .carpeta = carpeta,
+                                                     .nHilos = 2});
   EXPECT_TRUE(r.periodos.empty());
   EXPECT_EQ(r.factorSMEC, 0);
   auto archivos = ArchivosDe(carpeta);
@@ -90,7 +94,9 @@ TEST(RestriccionesConModelo, SinPeriodosSoloElReporteHorarioVacio) {
             "Fecha\t Energía no suministrada SCADA [MWh]\t Factor SMEC/SCADA [p.u] \t "
             "Energía no suministrada SMEC [MWh]\r\nE[MWh] totales\t" +
                 RealATexto(0) + "\t\t" + RealATexto(0) + "\r\n");
-  EXPECT_THROW(ProcesarRestricciones(nullptr, e.pmc, e.sas, 0, 1e6, 0, carpeta, 1), Exception);
+  EXPECT_THROW(ProcesarRestricciones(nullptr, e.pmc, e.sas,
+                                     {.fechaFin = 1e6, .B = 0, .carpeta = carpeta, .nHilos = 1}),
+               Exception);
 }
 
 // A factor source (the central database) giving a factor outside (0, 2] stops the job and the window
@@ -101,7 +107,8 @@ TEST(RestriccionesConModelo, FactorFueraDeRangoDeCualquierFuenteSeRechaza) {
   for (double f : {-5.0, 2.0001, std::nan(""), HUGE_VAL}) {
     std::filesystem::remove_all(carpeta);
     try {
-      ProcesarRestricciones([f](int) { return f; }, e.pmc, e.sas, 0, 1e6, 6, carpeta, 1);
+      ProcesarRestricciones([f](int) { return f; }, e.pmc, e.sas,
+                            {.fechaFin = 1e6, .carpeta = carpeta, .nHilos = 1});
       ADD_FAILURE() << f;
     } catch (const Exception& x) {
       EXPECT_NE(std::string(x.what()).find("Factor SMEC/SCADA no válido para la central 61: "),
@@ -110,7 +117,8 @@ TEST(RestriccionesConModelo, FactorFueraDeRangoDeCualquierFuenteSeRechaza) {
     }
     auto mc = TParque_ModeloCombinado::CreateLoadFromFile(e.pmc);
     TDAofRecsEnergiaPorFecha energias;
-    EXPECT_THROW(CalcularVentana(*mc, e.sas, carpeta, 0, 1e6, 0, 1e6, f, energias, 6, false, false, 1),
+    EXPECT_THROW(CalcularVentana(*mc, e.sas, carpeta,
+                                 {.ventanaFin = 1e6, .intervaloFin = 1e6, .factorSMEC = f}, energias, 1),
                  Exception)
         << f;
     EXPECT_FALSE(std::filesystem::exists(carpeta)) << f;

@@ -12,6 +12,7 @@
 #include "calibration/comun_calibrador.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
 
@@ -147,6 +148,39 @@ TEST(InformeRestricciones, GraficosEInformeConLasEnergiasDeLosArchivos) {
   const TArchivosInformeRO b = GraficosEInformeRestricciones(r, sas, desde, hasta + 1, false);
   EXPECT_TRUE(b.html.empty());
   EXPECT_FALSE(fs::exists(a.html));
+  fs::remove_all(carpeta);
+}
+
+// The report draws what the job returned: it reads no series (the file may be gone) and prints no
+// line of its own.
+TEST(InformeRestricciones, InformeSinLeerLaSerieNiRepetirLineas) {
+  auto mc = std::make_unique<TParque_ModeloCombinado>(fixture::ClpRapido("informe_ro_solo.clp"));
+  const std::string pmc = ArchivoEnCarpeta(CarpetaBasura(), "informe_ro_solo.pmc");
+  mc->SaveToFile(pmc);
+  TParametrosGenerador p;
+  p.nDias = 3;
+  p.semilla = 5;
+  p.restriccionesPorMes = 40;
+  const std::string sas = ArchivoEnCarpeta(CarpetaBasura(), "informe_ro_solo.sas");
+  GenerarArchivoSeries(p, sas);
+  const std::string carpeta = CarpetaBase() + "/informe_ro_solo";
+  fs::remove_all(carpeta);
+  const double desde = CodificarFecha(2016, 1, 1), hasta = CodificarFecha(2016, 1, 2);
+  const TResultadoRestricciones r =
+      CalcularSoloRestricciones(pmc, sas, desde, hasta, 4, FactorFijo(1), carpeta, 1);
+  ASSERT_GE(r.periodos.size(), 1u);
+  fs::remove(sas);
+
+  TConsolaEnTexto consola;
+  TArchivosInformeRO a;
+  {
+    const TConsolaInstalada instalada(consola);
+    a = GraficosEInformeRestricciones(r, sas, desde, hasta + 1, true, 1);
+  }
+  EXPECT_EQ(consola.Texto(), "");
+  const std::string html = Leer(a.html);
+  EXPECT_NE(html.find("informe_ro_solo.sas"), std::string::npos);
+  EXPECT_NE(html.find("<table id=\"validacion\">"), std::string::npos);
   fs::remove_all(carpeta);
 }
 
