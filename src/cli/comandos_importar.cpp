@@ -12,7 +12,8 @@ namespace {
 int SeriesImportar(const cli::TArgs& args) {
   cli::TOpciones op(args,
                     {"csv", "nid", "columnas", "separador", "decimal", "formato-fecha", "utc-offset", "kw",
-                     "constantes", "sas", "potencia-autorizada"},
+                     "constantes", "sas", "potencia-autorizada", "zona", "por-molino", "pmt",
+                     "nombres-molinos", "codigos-disponible"},
                     {"omitir-filas-malas", "mas-de-50-anios"});
   TOpcionesImportacionSCADA o;
   o.archivoCsv = op.texto("csv");
@@ -23,6 +24,11 @@ int SeriesImportar(const cli::TArgs& args) {
   o.decimal = op.texto("decimal", ".");
   o.formatoFecha = op.texto("formato-fecha", "");
   o.utcOffset = op.texto("utc-offset", "");
+  o.zona = op.texto("zona", "");
+  o.porMolino = op.texto("por-molino", "");
+  o.archivoPmt = op.texto("pmt", "");
+  o.nombresMolinos = op.texto("nombres-molinos", "");
+  o.codigosDisponible = op.texto("codigos-disponible", "");
   o.kw = op.texto("kw", "");
   o.constantes = op.texto("constantes", "");
   o.archivoSas = op.texto("sas", "");
@@ -66,12 +72,22 @@ cli::TRegistroComando regSeries(
     "series importar",
     "  series importar --csv ARCHIVO --nid N --columnas \"fecha=COL,vel=COL,dir=COL,pe=COL,temp=COL,\n"
     "                  pres=COL,hr=COL,cgm=COL,disp=COL[,extra=COL]\" [--separador \";\"] [--decimal \",\"]\n"
-    "                  [--formato-fecha \"%d/%m/%Y %H:%M\"] [--utc-offset +01:00] [--kw pe,cgm]\n"
-    "                  [--constantes \"pres=1013,hr=70\"] [--sas ARCHIVO] [--potencia-autorizada MW]\n"
-    "                  [--omitir-filas-malas] [--mas-de-50-anios]\n"
+    "                  [--formato-fecha \"%d/%m/%Y %H:%M\"] [--utc-offset +01:00 | --zona Europe/Madrid]\n"
+    "                  [--kw pe,cgm] [--constantes \"pres=1013,hr=70\"] [--sas ARCHIVO]\n"
+    "                  [--potencia-autorizada MW] [--omitir-filas-malas] [--mas-de-50-anios]\n"
+    "                  [--por-molino largo|ancho [--pmt ARCHIVO] [--nombres-molinos \"R80711=1,...\"]\n"
+    "                  [--codigos-disponible \"1,2\"]]\n"
     "                                    importa una exportación SCADA (CSV) como la serie diezminutal\n"
     "                                    del parque (c<N>_series10min.sas, horas UTC); los valores\n"
-    "                                    imposibles se escriben como hueco y se cuentan",
+    "                                    imposibles se escriben como hueco y se cuentan. --zona: hora\n"
+    "                                    local de la base de zonas del sistema, con sus cambios de hora\n"
+    "                                    (la hora repetida en otoño: primero verano, luego invierno).\n"
+    "                                    --por-molino largo: una fila por molino y fecha (molino=COL en\n"
+    "                                    --columnas); ancho: una columna por molino y canal (\"{molino}\"\n"
+    "                                    en el nombre: vel=WS_{molino}); se suman al parque: pe suma,\n"
+    "                                    vel/temp media, dir media circular, disp molinos disponibles\n"
+    "                                    (p.u.), Extra molinos que informan; --pmt: los molinos (por\n"
+    "                                    omisión el .pmt del parque)",
     &SeriesImportar);
 
 cli::TRegistroComando

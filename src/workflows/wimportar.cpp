@@ -4,14 +4,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
 
 #include "farm/ucarpetas.h"
+#include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
 #include "series/uescritorseries.h"
 #include "series/ufechastexto.h"
 #include "series/ulectorcsv.h"
 #include "series/uvaloresimposibles.h"
+#include "workflows/wimportar_zona.h"
 
 namespace {
 
@@ -29,8 +35,8 @@ int IndiceCanal(const std::string& clave) {
 }
 
 // "clave=valor,clave=valor" into pairs; raises naming the option.
-std::vector<std::pair<std::string, std::string>> ParesClaveValor(const std::string& texto,
-                                                                 const char* opcion) {
+std::vector<std::pair<std::string, std::string>> ParesClaveValor(const std::string& texto, const char* opcion,
+                                                                 bool clavesEnMinusculas = true) {
   std::vector<std::pair<std::string, std::string>> pares;
   size_t i = 0;
   while (i <= texto.size()) {
@@ -42,9 +48,9 @@ std::vector<std::pair<std::string, std::string>> ParesClaveValor(const std::stri
       if (igual == std::string::npos)
         throw Exception(std::string("Opción --") + opcion + ": se espera clave=valor en \"" +
                         CeldaParaMensaje(par) + "\"");
-      pares.emplace_back(
-          MinusculasAscii(std::string(SinBlancosExtremos(std::string_view(par).substr(0, igual)))),
-          std::string(SinBlancosExtremos(std::string_view(par).substr(igual + 1))));
+      std::string clave(SinBlancosExtremos(std::string_view(par).substr(0, igual)));
+      pares.emplace_back(clavesEnMinusculas ? MinusculasAscii(std::move(clave)) : std::move(clave),
+                         std::string(SinBlancosExtremos(std::string_view(par).substr(igual + 1))));
     }
     i = j + 1;
   }
@@ -83,7 +89,20 @@ struct TPlanImportacion {
   std::array<double, N_CANALES> valorConstante{};
   size_t camposCabecera = 0; // every data row has this many fields
   bool omitirFilasMalas = false;
-  double potenciaAutorizada = 0; // MW, for the physical range of power and setpoint (0: unknown)
+  double potenciaAutorizada = 0;            // MW, for the physical range of power and setpoint (0: unknown)
+  std::shared_ptr<const TZonaHoraria> zona; // the stamps' zone; none: the fixed offset
+  // Per-turbine exports.
+  enum TDisposicion { Parque, Largo, Ancho } disposicion = Parque;
+  std::vector<std::string> molinos;             // layout ids, in layout order
+  std::vector<double> nominal;                  // rated power of each turbine, MW
+  std::map<std::string, int> indiceMolino;      // export name -> turbine index (long layout)
+  int colMolino = -1;                           // long layout: the turbine column
+  std::array<bool, N_CANALES> porMolino{};      // channel read per turbine
+  std::vector<std::array<int, N_CANALES>> colM; // wide layout: column of each turbine's channel
+  std::vector<std::string> nombreExport;        // each turbine's name in the export
+  std::vector<std::string> cabecera;            // the header's names, for messages
+  std::set<std::string> codigosDisponible;      // status codes meaning available (disp per turbine)
+  bool EstrictaEnGrilla() const { return zona != nullptr || disposicion != Parque; }
 };
 
 // The reading settings: separator, decimal, stamp formats, offset from UTC, authorised power.
@@ -97,6 +116,11 @@ void PlanificarLectura(const TOpcionesImportacionSCADA& o, TPlanImportacion& p) 
   else
     p.formatos = {o.formatoFecha};
   p.offset = MinutosOffset(o.utcOffset);
+  if (!o.zona.empty()) {
+    if (!o.utcOffset.empty())
+      throw Exception("Las opciones --zona y --utc-offset se excluyen: indique solo una de las dos");
+    p.zona = std::make_shared<const TZonaHoraria>(o.zona);
+  }
   if (o.potenciaAutorizada < 0 || !std::isfinite(o.potenciaAutorizada))
     throw Exception("Opción --potencia-autorizada: se espera un número mayor que 0 (MW)");
   p.potenciaAutorizada = o.potenciaAutorizada;
@@ -141,6 +165,26 @@ private:
   const std::string& archivo_;
 };
 
+// Wide layout: "{molino}" in a column name stands for each turbine's name in the export.
+constexpr const char* kMarcaMolino = "{molino}";
+
+void PlanificarColumnasMolinos(const TColumnasCabecera& columnas, const std::string& clave, int k,
+                               const std::string& patron, TPlanImportacion& p) {
+  p.porMolino[k] = true;
+  p.nombreCol[k] = patron;
+  for (size_t t = 0; t < p.molinos.size(); ++t) {
+    std::string nombre = patron;
+    for (size_t i = nombre.find(kMarcaMolino); i != std::string::npos; i = nombre.find(kMarcaMolino, i))
+      nombre.replace(i, std::strlen(kMarcaMolino), p.nombreExport[t]), i += p.nombreExport[t].size();
+    try {
+      p.colM[t][k] = columnas.Columna(clave, nombre);
+    } catch (const Exception&) {
+      throw Exception("Opción --columnas: falta la columna \"" + CeldaParaMensaje(nombre) + "\" de " + clave +
+                      " del molino " + p.molinos[t] + " (patrón \"" + CeldaParaMensaje(patron) + "\")");
+    }
+  }
+}
+
 // --columnas: the stamp column(s) and the column of each channel given.
 void PlanificarColumnas(const TOpcionesImportacionSCADA& o, const std::vector<std::string>& cabecera,
                         TPlanImportacion& p) {
@@ -148,6 +192,13 @@ void PlanificarColumnas(const TOpcionesImportacionSCADA& o, const std::vector<st
   if (o.columnas.empty()) throw Exception("Falta la opción obligatoria --columnas");
   for (const auto& [clave, ref] : ParesClaveValor(o.columnas, "columnas")) {
     if (ref.empty()) throw Exception("Opción --columnas: falta la columna de " + clave);
+    if (clave == "molino") {
+      if (p.disposicion != TPlanImportacion::Largo)
+        throw Exception(
+            "Opción --columnas: la columna del molino (molino=COL) solo vale con --por-molino largo");
+      p.colMolino = columnas.Columna(clave, ref);
+      continue;
+    }
     if (clave == "fecha") {
       const size_t mas = ref.find('+');
       if (mas != std::string::npos && mas > 0 && mas + 1 < ref.size()) {
@@ -162,10 +213,25 @@ void PlanificarColumnas(const TOpcionesImportacionSCADA& o, const std::vector<st
     if (k < 0)
       throw Exception("Opción --columnas: canal desconocido \"" + CeldaParaMensaje(clave) +
                       "\" (fecha, vel, dir, pe, temp, pres, hr, cgm, disp, extra)");
-    if (p.col[k] >= 0) throw Exception("Opción --columnas: el canal " + clave + " aparece dos veces");
+    if (p.col[k] >= 0 || p.porMolino[k])
+      throw Exception("Opción --columnas: el canal " + clave + " aparece dos veces");
+    if (p.disposicion == TPlanImportacion::Ancho && ref.find(kMarcaMolino) != std::string::npos) {
+      PlanificarColumnasMolinos(columnas, clave, k, ref, p);
+      continue;
+    }
     p.col[k] = columnas.Columna(clave, ref);
     p.nombreCol[k] = cabecera[p.col[k]];
+    // Long layout: every channel but the setpoint and the ninth is the row's turbine's.
+    if (p.disposicion == TPlanImportacion::Largo && k != C_CGM && k != C_EXTRA) p.porMolino[k] = true;
   }
+  if (p.disposicion == TPlanImportacion::Largo && p.colMolino < 0)
+    throw Exception("Opción --columnas: falta la columna del molino (molino=COL) de --por-molino largo");
+  if (p.disposicion != TPlanImportacion::Parque)
+    for (const int k : {C_VEL, C_PE})
+      if (!p.porMolino[k] && !(k == C_VEL && p.col[k] >= 0))
+        throw Exception(std::string("Opción --columnas: falta la columna de cada molino para ") +
+                        ClavesCanalesSCADA()[k] +
+                        (p.disposicion == TPlanImportacion::Ancho ? " (un nombre con {molino})" : ""));
   if (p.colFecha < 0) throw Exception("Opción --columnas: falta la columna de la fecha (fecha=COL)");
   p.nombreFecha = cabecera[p.colFecha] + (p.colHora >= 0 ? "+" + cabecera[p.colHora] : "");
 }
@@ -175,7 +241,7 @@ void PlanificarConstantes(const TOpcionesImportacionSCADA& o, TPlanImportacion& 
   for (const auto& [clave, valor] : ParesClaveValor(o.constantes, "constantes")) {
     const int k = IndiceCanal(clave);
     if (k < 0) throw Exception("Opción --constantes: canal desconocido \"" + CeldaParaMensaje(clave) + "\"");
-    if (p.col[k] >= 0)
+    if (p.col[k] >= 0 || p.porMolino[k])
       throw Exception("Opción --constantes: el canal " + clave + " ya tiene columna en --columnas");
     double x = 0;
     if (!LeerRealCelda(valor, '.', x))
@@ -202,7 +268,8 @@ void PlanificarKW(const TOpcionesImportacionSCADA& o, TPlanImportacion& p) {
     if (!clave.empty()) {
       const int k = IndiceCanal(clave);
       if (k < 0) throw Exception("Opción --kw: canal desconocido \"" + CeldaParaMensaje(clave) + "\"");
-      if (p.col[k] < 0) throw Exception("Opción --kw: el canal " + clave + " no tiene columna en --columnas");
+      if (p.col[k] < 0 && !p.porMolino[k])
+        throw Exception("Opción --kw: el canal " + clave + " no tiene columna en --columnas");
       p.kw[k] = true;
     }
     i = j + 1;
@@ -215,7 +282,9 @@ void ExigirCanalesCompletos(TPlanImportacion& p, std::vector<std::string>& aviso
   std::string faltan;
   for (int k = 0; k < N_CANALES; ++k) {
     const std::string clave = ClavesCanalesSCADA()[k];
-    if (p.col[k] >= 0) continue;
+    if (p.col[k] >= 0 || p.porMolino[k]) continue;
+    // Per-turbine exports: availability and the reporting turbines are counted.
+    if (p.disposicion != TPlanImportacion::Parque && (k == C_DISP || k == C_EXTRA)) continue;
     if (k == C_EXTRA && !p.constante[k]) {
       p.constante[k] = true;
       p.valorConstante[k] = 0;
@@ -234,6 +303,72 @@ void ExigirCanalesCompletos(TPlanImportacion& p, std::vector<std::string>& aviso
                     " (indíquelos en --columnas o con un valor en --constantes)");
 }
 
+// A plain list "a,b,c" without blanks at the ends of its items (empty items dropped).
+std::vector<std::string> Lista(const std::string& t) {
+  std::vector<std::string> l;
+  size_t i = 0;
+  while (i <= t.size() && !t.empty()) {
+    size_t j = t.find(',', i);
+    if (j == std::string::npos) j = t.size();
+    const std::string x(SinBlancosExtremos(std::string_view(t).substr(i, j - i)));
+    if (!x.empty()) l.push_back(x);
+    i = j + 1;
+  }
+  return l;
+}
+
+// --por-molino: the layout's turbines (ids, rated powers) and their names in the export.
+void PlanificarMolinos(const TOpcionesImportacionSCADA& o, TPlanImportacion& p) {
+  if (o.porMolino.empty()) {
+    if (!o.nombresMolinos.empty() || !o.archivoPmt.empty() || !o.codigosDisponible.empty())
+      throw Exception("Las opciones --pmt, --nombres-molinos y --codigos-disponible son de las exportaciones "
+                      "por molino (--por-molino largo o ancho)");
+    return;
+  }
+  if (o.porMolino == "largo")
+    p.disposicion = TPlanImportacion::Largo;
+  else if (o.porMolino == "ancho")
+    p.disposicion = TPlanImportacion::Ancho;
+  else
+    throw Exception("Opción --por-molino: se espera largo o ancho, no \"" + CeldaParaMensaje(o.porMolino) +
+                    "\"");
+  const std::string pmt = o.archivoPmt.empty() ? ArchiModeloMT(o.nid) : o.archivoPmt;
+  std::unique_ptr<TParque_ModeloTeorico> parque;
+  try {
+    parque = TParque_ModeloTeorico::Create_LoadFromArchi(pmt);
+  } catch (const std::exception& e) {
+    throw Exception("Opción --pmt: no se puede leer la disposición de molinos de " + pmt + " (" + e.what() +
+                    "; impórtela con mt importar)");
+  }
+  for (const TMolino& m : parque->molinos) {
+    p.molinos.push_back(std::to_string(m.nid));
+    p.nominal.push_back(m.curva.potencia_max);
+  }
+  if (p.molinos.empty()) throw Exception("El parque de " + pmt + " no tiene molinos");
+  p.nombreExport = p.molinos;
+  std::set<int> renombrados;
+  for (const auto& [nombre, id] : ParesClaveValor(o.nombresMolinos, "nombres-molinos", false)) {
+    const auto it = std::find(p.molinos.begin(), p.molinos.end(), id);
+    if (it == p.molinos.end())
+      throw Exception("Opción --nombres-molinos: el molino " + CeldaParaMensaje(id) + " de \"" +
+                      CeldaParaMensaje(nombre) + "=" + CeldaParaMensaje(id) + "\" no está en el parque de " +
+                      pmt);
+    const int t = static_cast<int>(it - p.molinos.begin());
+    if (!renombrados.insert(t).second)
+      throw Exception("Opción --nombres-molinos: el molino " + id + " tiene dos nombres");
+    p.nombreExport[t] = nombre;
+  }
+  for (size_t t = 0; t < p.molinos.size(); ++t)
+    if (!p.indiceMolino.emplace(p.nombreExport[t], static_cast<int>(t)).second)
+      throw Exception("Opción --nombres-molinos: el nombre " + CeldaParaMensaje(p.nombreExport[t]) +
+                      " se da a dos molinos");
+  p.colM.assign(p.molinos.size(), {});
+  for (auto& c : p.colM)
+    c.fill(-1);
+  for (const std::string& c : Lista(o.codigosDisponible))
+    p.codigosDisponible.insert(c);
+}
+
 // The plan of an import from its options and the export's header line.
 TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vector<std::string_view>& cab,
                             std::vector<std::string>& avisos) {
@@ -244,10 +379,17 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
   for (auto c : cab)
     cabecera.emplace_back(SinBlancosExtremos(c));
   p.camposCabecera = cab.size();
+  p.cabecera = cabecera;
+  PlanificarMolinos(o, p);
   PlanificarColumnas(o, cabecera, p);
   PlanificarConstantes(o, p);
   PlanificarKW(o, p);
   ExigirCanalesCompletos(p, avisos);
+  if (!p.codigosDisponible.empty() && !p.porMolino[C_DISP])
+    throw Exception("Opción --codigos-disponible: falta la columna de estado de cada molino (disp=COL)");
+  if (p.porMolino[C_DISP] && p.codigosDisponible.empty())
+    throw Exception("Opción --codigos-disponible: indique los códigos de estado de disp que cuentan como "
+                    "molino disponible (p. ej. --codigos-disponible \"1,2\")");
   return p;
 }
 
@@ -263,10 +405,60 @@ bool FilaCompleta(const TPlanImportacion& p, const std::vector<std::string_view>
                   " (revise el separador; --omitir-filas-malas descarta y cuenta esas filas)");
 }
 
-// The stamp of a row in UTC minutes: its own offset when the text carries one (%z), else the stated one.
-// Raises naming the line and column when it cannot be read.
+// The stamps of the hours repeated in autumn seen in one pass, per turbine (a stamp appears once in
+// summer time and once in winter time), and how they were read. Holds only those stamps.
+struct THorasRepetidas {
+  std::map<std::pair<long long, int>, int> vistas; // (local minutes, turbine) -> appearances
+  long long porOrden = 0, porDesfase = 0;
+};
+
+// A local stamp (with its offset when it carries one) as UTC minutes: with a fixed offset, or through
+// the zone (see TOpcionesImportacionSCADA::zona). `clave` tells apart the turbines of a long layout.
+long long LocalAUTC(const TPlanImportacion& p, const TSelloLeido& s, int clave, THorasRepetidas& rep,
+                    const std::string& donde, std::string_view texto) {
+  if (!p.zona) return s.minutos - (s.conZona ? s.zona : p.offset);
+  const TZonaHoraria& z = *p.zona;
+  const TLecturaLocal l = z.Leer(s.minutos);
+  const std::string fecha = "la fecha \"" + CeldaParaMensaje(std::string(texto)) + "\"";
+  if (s.conZona) {
+    const bool casa = (l.tipo != TLecturaLocal::Inexistente && s.zona == l.desfasePrimera) ||
+                      (l.tipo == TLecturaLocal::Ambigua && s.zona == l.desfaseSegunda);
+    if (!casa)
+      throw Exception(
+          donde + ": el desfase " + TextoDesfase(s.zona) + " de " + fecha + " contradice la zona " +
+          z.Nombre() +
+          (l.tipo == TLecturaLocal::Inexistente
+               ? std::string(" (esa hora local no existe: se salta al adelantar el reloj)")
+               : " (a esa hora local su desfase es " + TextoDesfase(l.desfasePrimera) +
+                     (l.tipo == TLecturaLocal::Ambigua ? " o " + TextoDesfase(l.desfaseSegunda) : "") + ")"));
+    if (l.tipo == TLecturaLocal::Ambigua) ++rep.porDesfase;
+    return s.minutos - s.zona;
+  }
+  switch (l.tipo) {
+  case TLecturaLocal::Unica:
+    break;
+  case TLecturaLocal::Inexistente:
+    throw Exception(donde + ": " + fecha + " no existe en la zona " + z.Nombre() +
+                    " (es la hora que se salta al adelantar el reloj)");
+  case TLecturaLocal::Ambigua: {
+    const int n = ++rep.vistas[{s.minutos, clave}];
+    if (n > 2)
+      throw Exception(donde + ": " + fecha + " aparece por tercera vez" +
+                      (p.disposicion == TPlanImportacion::Largo ? " para el mismo molino" : "") +
+                      "; la hora que se repite al atrasar el reloj aparece dos veces (primero " +
+                      l.abrevPrimera + ", luego " + l.abrevSegunda + ")");
+    ++rep.porOrden;
+    return n == 1 ? l.primera : l.segunda;
+  }
+  }
+  return l.primera;
+}
+
+// The stamp of a row in UTC minutes: its own offset when the text carries one (%z), else the stated one
+// or the zone's. Raises naming the line and column when it cannot be read.
 long long MinutosUTC(const TPlanImportacion& p, const std::vector<std::string_view>& campos,
-                     const std::string& archivo, long long linea, int& segundos) {
+                     const std::string& archivo, long long linea, int& segundos, int clave,
+                     THorasRepetidas& rep) {
   const int ultima = std::max(p.colFecha, p.colHora);
   if (ultima >= static_cast<int>(campos.size()))
     throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) +
@@ -282,7 +474,16 @@ long long MinutosUTC(const TPlanImportacion& p, const std::vector<std::string_vi
   for (const auto& f : p.formatos)
     if (LeerSello(texto, f, sello)) {
       segundos = sello.segundos;
-      return sello.minutos - (sello.conZona ? sello.zona : p.offset);
+      const long long m = LocalAUTC(p, sello, clave, rep,
+                                    "Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " +
+                                        CeldaParaMensaje(p.nombreFecha) + " (fecha)",
+                                    texto);
+      if (p.EstrictaEnGrilla() && !(segundos == 0 && m % kMinutosMuestra == 0))
+        throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " +
+                        CeldaParaMensaje(p.nombreFecha) + " (fecha): la fecha \"" +
+                        CeldaParaMensaje(std::string(texto)) +
+                        "\" no está en la grilla de 10 minutos (minutos múltiplos de 10, sin segundos)");
+      return m;
     }
   throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " +
                   CeldaParaMensaje(p.nombreFecha) + " (fecha): no se puede leer la fecha \"" +
@@ -292,34 +493,144 @@ long long MinutosUTC(const TPlanImportacion& p, const std::vector<std::string_vi
 
 // The nine values of a row, scaled; gaps as HUECO_SERIES, and so are physically impossible
 // values (ValorImposible), counted per channel in `imposibles` when given. Raises on an unreadable cell.
+// The value of channel k in column c of a row: HUECO_SERIES for an empty cell and for an impossible
+// value (counted in `imposibles` when given). Raises naming the line and column when unreadable.
+double ValorCelda(const TPlanImportacion& p, const std::vector<std::string_view>& campos, int c, int k,
+                  const std::string& archivo, long long linea, std::array<long long, N_CANALES>* imposibles) {
+  const std::string_view s =
+      c < static_cast<int>(campos.size()) ? SinBlancosExtremos(campos[c]) : std::string_view();
+  if (EsCeldaHueco(s)) return HUECO_SERIES;
+  double x = 0;
+  if (!LeerRealCelda(s, p.dec, x, p.kw[k]))
+    throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " +
+                    CeldaParaMensaje(p.cabecera[c]) + " (" + ClavesCanalesSCADA()[k] +
+                    "): no se puede leer el valor \"" + CeldaParaMensaje(std::string(s)) + "\" (decimal \"" +
+                    std::string(1, p.dec) + "\")");
+  if (ValorImposible(static_cast<TCanalSerie>(k), x, p.potenciaAutorizada)) {
+    if (imposibles) ++(*imposibles)[k];
+    return HUECO_SERIES;
+  }
+  return x;
+}
+
 void ValoresFila(const TPlanImportacion& p, const std::vector<std::string_view>& campos,
                  const std::string& archivo, long long linea, std::array<double, N_CANALES>& v,
                  std::array<long long, N_CANALES>* imposibles = nullptr) {
-  for (int k = 0; k < N_CANALES; ++k) {
-    if (p.constante[k]) {
-      v[k] = p.valorConstante[k];
-      continue;
-    }
-    const int c = p.col[k];
-    const std::string_view s =
-        c < static_cast<int>(campos.size()) ? SinBlancosExtremos(campos[c]) : std::string_view();
-    if (EsCeldaHueco(s)) {
-      v[k] = HUECO_SERIES;
-      continue;
-    }
-    double x = 0;
-    if (!LeerRealCelda(s, p.dec, x, p.kw[k]))
-      throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " +
-                      CeldaParaMensaje(p.nombreCol[k]) + " (" + ClavesCanalesSCADA()[k] +
-                      "): no se puede leer el valor \"" + CeldaParaMensaje(std::string(s)) +
-                      "\" (decimal \"" + std::string(1, p.dec) + "\")");
-    if (ValorImposible(static_cast<TCanalSerie>(k), x, p.potenciaAutorizada)) {
-      v[k] = HUECO_SERIES;
-      if (imposibles) ++(*imposibles)[k];
-      continue;
-    }
-    v[k] = x;
+  for (int k = 0; k < N_CANALES; ++k)
+    v[k] =
+        p.constante[k] ? p.valorConstante[k] : ValorCelda(p, campos, p.col[k], k, archivo, linea, imposibles);
+}
+
+// The farm's sums at one stamp of a per-turbine export.
+struct TSumasMuestra {
+  double pe = 0, vel = 0, sen = 0, cos = 0, temp = 0, pres = 0, hr = 0;
+  int informan = 0, nDir = 0, nTemp = 0, nPres = 0, nHr = 0, disponibles = 0;
+  std::array<double, N_CANALES> parque; // farm columns: the first value read at the stamp
+  TSumasMuestra() { parque.fill(HUECO_SERIES); }
+};
+
+// The turbine of a long-layout row, by its name in the export; an unknown name refuses the import.
+int MolinoDeFila(const TPlanImportacion& p, const std::vector<std::string_view>& campos,
+                 const std::string& archivo, long long linea) {
+  const std::string nombre(SinBlancosExtremos(campos[p.colMolino]));
+  const auto it = p.indiceMolino.find(nombre);
+  if (it != p.indiceMolino.end()) return it->second;
+  std::string nombres;
+  for (size_t t = 0; t < p.nombreExport.size() && t < 12; ++t)
+    nombres += (t ? ", " : "") + p.nombreExport[t];
+  if (p.nombreExport.size() > 12) nombres += "…";
+  throw Exception("Archivo " + archivo + ", línea " + std::to_string(linea) + ", columna " +
+                  CeldaParaMensaje(p.cabecera[p.colMolino]) + " (molino): el molino \"" +
+                  CeldaParaMensaje(nombre) + "\" no está en el parque (molinos: " + nombres +
+                  "; --nombres-molinos asigna los nombres de la exportación)");
+}
+
+// One turbine's cells of a row added to the stamp's sums (see TOpcionesImportacionSCADA::porMolino);
+// every cell is read, so a pass over the export checks them all.
+void SumarMolino(const TPlanImportacion& p, const std::vector<std::string_view>& campos, int t,
+                 const std::array<int, N_CANALES>& col, const std::string& archivo, long long linea,
+                 std::array<long long, N_CANALES>* imposibles, TSumasMuestra& s) {
+  std::array<double, N_CANALES> v;
+  v.fill(HUECO_SERIES);
+  for (int k = 0; k < N_CANALES; ++k)
+    if (p.porMolino[k] && k != C_DISP && !p.constante[k])
+      v[k] = ValorCelda(p, campos, col[k], k, archivo, linea, imposibles);
+  const bool informa = v[C_PE] != HUECO_SERIES && (!p.porMolino[C_VEL] || v[C_VEL] != HUECO_SERIES);
+  if (!informa) return;
+  ++s.informan;
+  s.pe += v[C_PE];
+  s.vel += v[C_VEL];
+  if (v[C_DIR] != HUECO_SERIES) {
+    const double a = v[C_DIR] * M_PI / 180.0;
+    s.sen += std::sin(a);
+    s.cos += std::cos(a);
+    ++s.nDir;
   }
+  auto media = [](double x, double& suma, int& n) {
+    if (x == HUECO_SERIES) return;
+    suma += x;
+    ++n;
+  };
+  media(v[C_TEMP], s.temp, s.nTemp);
+  media(v[C_PRE], s.pres, s.nPres);
+  media(v[C_HUM], s.hr, s.nHr);
+  bool disponible = false;
+  if (p.porMolino[C_DISP]) {
+    disponible = p.codigosDisponible.count(std::string(SinBlancosExtremos(campos[col[C_DISP]]))) > 0;
+  } else {
+    const double vel = p.porMolino[C_VEL] ? v[C_VEL] : s.parque[C_VEL];
+    disponible = !(vel != HUECO_SERIES && vel >= 5.0 && v[C_PE] < 0.02 * p.nominal[t]);
+  }
+  if (disponible) ++s.disponibles;
+}
+
+// The cells of a per-turbine row added to its stamp's sums: the farm columns first (their first
+// value at the stamp is kept), then the row's turbine (long layout) or every turbine (wide layout).
+void SumarFila(const TPlanImportacion& p, const std::vector<std::string_view>& campos, int t,
+               const std::string& archivo, long long linea, std::array<long long, N_CANALES>* imposibles,
+               TSumasMuestra& s) {
+  for (int k = 0; k < N_CANALES; ++k)
+    if (p.col[k] >= 0 && !p.porMolino[k] && !p.constante[k]) {
+      const double x = ValorCelda(p, campos, p.col[k], k, archivo, linea, imposibles);
+      if (s.parque[k] == HUECO_SERIES) s.parque[k] = x;
+    }
+  if (p.disposicion == TPlanImportacion::Largo)
+    SumarMolino(p, campos, t, p.col, archivo, linea, imposibles, s);
+  else
+    for (size_t m = 0; m < p.molinos.size(); ++m)
+      SumarMolino(p, campos, static_cast<int>(m), p.colM[m], archivo, linea, imposibles, s);
+}
+
+// The farm's record of a stamp from its sums (see TOpcionesImportacionSCADA::porMolino).
+void RegistroDeSumas(const TPlanImportacion& p, const TSumasMuestra& s, std::array<double, N_CANALES>& v) {
+  auto media = [](double suma, int n) { return n > 0 ? suma / n : HUECO_SERIES; };
+  double dir = HUECO_SERIES;
+  if (s.nDir > 0 && (s.sen != 0 || s.cos != 0)) {
+    dir = std::atan2(s.sen, s.cos) * 180.0 / M_PI;
+    if (dir < 0) dir += 360.0;
+    if (!(dir > 0 && dir < 360.0)) dir = 0;
+  }
+  const std::array<double, N_CANALES> porMolino = {media(s.vel, s.informan),
+                                                   dir,
+                                                   s.informan > 0 ? s.pe : HUECO_SERIES,
+                                                   media(s.temp, s.nTemp),
+                                                   media(s.pres, s.nPres),
+                                                   media(s.hr, s.nHr),
+                                                   HUECO_SERIES,
+                                                   static_cast<double>(s.disponibles) /
+                                                       static_cast<double>(p.molinos.size()),
+                                                   static_cast<double>(s.informan)};
+  for (int k = 0; k < N_CANALES; ++k) {
+    if (p.constante[k])
+      v[k] = p.valorConstante[k];
+    else if (p.porMolino[k] || (p.col[k] < 0 && (k == C_DISP || k == C_EXTRA)))
+      v[k] = porMolino[k];
+    else
+      v[k] = s.parque[k];
+  }
+  if (s.informan == 0)
+    for (const int k : {C_VEL, C_DIR, C_PE, C_TEMP})
+      if (!p.constante[k]) v[k] = HUECO_SERIES;
 }
 
 // The header of the series written: a farm's ten-minute series from the first stamp (UTC minutes) on.
@@ -358,9 +669,12 @@ public:
 
   long long Linea() const { return f_.NumLinea(); }
   // The row's stamp in UTC minutes, its seconds in `segundos`.
-  long long MinutosUTC(const TPlanImportacion& p, int& segundos) const {
-    return ::MinutosUTC(p, campos_, archivo_, f_.NumLinea(), segundos);
+  long long MinutosUTC(const TPlanImportacion& p, int& segundos, int clave = 0) {
+    return ::MinutosUTC(p, campos_, archivo_, f_.NumLinea(), segundos, clave, repetidas_);
   }
+  const THorasRepetidas& Repetidas() const { return repetidas_; }
+  const std::vector<std::string_view>& Campos() const { return campos_; }
+  const std::string& Archivo() const { return archivo_; }
   // The row's nine values (see ValoresFila).
   void Valores(const TPlanImportacion& p, std::array<double, N_CANALES>& v,
                std::array<long long, N_CANALES>* imposibles = nullptr) const {
@@ -373,6 +687,7 @@ private:
   std::string linea_;
   std::vector<std::string_view> campos_;
   std::vector<std::string> almacen_;
+  THorasRepetidas repetidas_;
 };
 
 bool EnGrilla(long long minutos, int segundos) {
@@ -401,22 +716,45 @@ struct TGrilla {
 };
 
 // First pass: the plan from the header line, every cell of every row checked, the grid's span.
+// A long-layout row's turbine (-1 in the other layouts).
+int MolinoDeFila(const TPlanImportacion& p, const TFilasExportacion& f) {
+  return p.disposicion == TPlanImportacion::Largo ? MolinoDeFila(p, f.Campos(), f.Archivo(), f.Linea()) : -1;
+}
+
+// First pass: the plan from the header line, every cell of every row checked, the grid's span; the
+// stamps of the repeated hours in `repetidas`. A layout turbine absent from a long export is refused.
 TGrilla ComprobarExportacion(const TOpcionesImportacionSCADA& o, TPlanImportacion& p,
-                             TResumenImportacionSCADA& r) {
+                             TResumenImportacionSCADA& r, THorasRepetidas& repetidas) {
   TFilasExportacion f(o.archivoCsv);
   p = Planificar(o, f.Cabecera(UnCaracter(o.separador, "separador")), r.avisos);
   TGrilla g;
   std::array<double, N_CANALES> v{};
+  std::vector<bool> conFilas(p.molinos.size(), false);
   while (f.Siguiente(p, &r.filasMalas)) {
     int seg = 0;
-    const long long m = f.MinutosUTC(p, seg);
-    f.Valores(p, v);
+    const int t = MolinoDeFila(p, f);
+    const long long m = f.MinutosUTC(p, seg, std::max(t, 0));
+    if (p.disposicion == TPlanImportacion::Parque) {
+      f.Valores(p, v);
+    } else {
+      TSumasMuestra s;
+      SumarFila(p, f.Campos(), t, f.Archivo(), f.Linea(), nullptr, s);
+      if (t >= 0) conFilas[t] = true;
+    }
     ++r.filasLeidas;
     if (EnGrilla(m, seg)) g.Agregar(m, f.Linea());
   }
   if (!g.hay)
     throw Exception("El archivo " + o.archivoCsv +
                     " no tiene ninguna fila con fecha en la grilla de 10 minutos");
+  std::string faltan;
+  if (p.disposicion == TPlanImportacion::Largo)
+    for (size_t t = 0; t < p.molinos.size(); ++t)
+      if (!conFilas[t]) faltan += (faltan.empty() ? "" : ", ") + p.nombreExport[t];
+  if (!faltan.empty())
+    throw Exception("Molinos del parque sin ninguna fila en " + o.archivoCsv + ": " + faltan +
+                    " (--nombres-molinos asigna los nombres de la exportación)");
+  repetidas = f.Repetidas();
   return g;
 }
 
@@ -517,6 +855,85 @@ void EscribirSerie(const TOpcionesImportacionSCADA& o, const TPlanImportacion& p
   w.Cerrar();
 }
 
+// Per-turbine second pass: every row's cells added to its stamp's sums, one table entry per sample.
+// A turbine twice at one stamp (a wide-layout stamp twice) is refused naming the line.
+std::vector<TSumasMuestra> SumarMuestras(const TOpcionesImportacionSCADA& o, const TPlanImportacion& p,
+                                         const TGrilla& g, std::vector<bool>& conFila,
+                                         TResumenImportacionSCADA& r) {
+  const size_t N = static_cast<size_t>(g.Muestras());
+  const size_t T = p.disposicion == TPlanImportacion::Largo ? p.molinos.size() : 1;
+  std::vector<TSumasMuestra> sumas(N);
+  std::vector<bool> visto(N * T, false);
+  conFila.assign(N, false);
+  TFilasExportacion f(o.archivoCsv);
+  f.SaltarCabecera();
+  while (f.Siguiente(p)) {
+    int seg = 0;
+    const int t = MolinoDeFila(p, f);
+    const long long m = f.MinutosUTC(p, seg, std::max(t, 0));
+    const size_t i = static_cast<size_t>(g.Indice(m));
+    const size_t b = i * T + static_cast<size_t>(std::max(t, 0));
+    if (visto[b])
+      throw Exception("Archivo " + o.archivoCsv + ", línea " + std::to_string(f.Linea()) + ": " +
+                      (t >= 0 ? "el molino " + p.nombreExport[t] + " aparece dos veces en la fecha "
+                              : std::string("la fecha aparece dos veces: ")) +
+                      TextoDeMinutos(m) + " UTC");
+    visto[b] = true;
+    conFila[i] = true;
+    SumarFila(p, f.Campos(), t, f.Archivo(), f.Linea(), &r.imposibles, sumas[i]);
+  }
+  return sumas;
+}
+
+// Per-turbine third step: the farm's records written from the sums; a sample without rows has no
+// turbine reporting.
+void EscribirSerieMolinos(const TPlanImportacion& p, const TGrilla& g,
+                          const std::vector<TSumasMuestra>& sumas, const std::vector<bool>& conFila,
+                          TResumenImportacionSCADA& r) {
+  TEscritorSeries w(r.archivoSas, CabeceraImportada(g.minimo, g.Muestras()), "UTC");
+  const TSumasMuestra ninguna;
+  std::array<double, N_CANALES> v{};
+  for (size_t i = 0; i < sumas.size(); ++i) {
+    const TSumasMuestra& s = conFila[i] ? sumas[i] : ninguna;
+    if (!conFila[i]) ++r.sinFila;
+    if (s.informan == 0) ++r.sinMolinos;
+    RegistroDeSumas(p, s, v);
+    for (int k = 0; k < N_CANALES; ++k)
+      if (v[k] == HUECO_SERIES) ++r.huecos[k];
+    w.EscribirRegistro(v);
+  }
+  w.Cerrar();
+}
+
+// The summary's lines on the zone: each change of offset crossed by the series, and how the rows of
+// a repeated hour were told apart.
+std::vector<std::string> LineasCambiosHora(const TPlanImportacion& p, const TGrilla& g,
+                                           const THorasRepetidas& rep) {
+  std::vector<std::string> l;
+  for (const TCambioHora& c : p.zona->Cambios(g.minimo, g.maximo)) {
+    const auto hora = [](long long m) { return TextoDeMinutos(m).substr(11); };
+    std::string t = "Cambio de hora el " + TextoDeMinutos(c.instante + c.antes).substr(0, 10) + ": a las " +
+                    hora(c.instante + c.antes) + " (" + c.abrevAntes + ", " + TextoDesfase(c.antes) +
+                    ") el reloj pasa a las " + hora(c.instante + c.despues) + " (" + c.abrevDespues + ", " +
+                    TextoDesfase(c.despues) + "); ";
+    const long long desde = std::min(c.instante + c.antes, c.instante + c.despues);
+    const long long hasta = std::max(c.instante + c.antes, c.instante + c.despues) - 1;
+    const std::string franja = "de " + hora(desde) + " a " + hora(hasta);
+    if (c.despues > c.antes)
+      t += "la hora local " + franja + " no existe (no hay fechas en ella)";
+    else if (rep.porOrden == 0 && rep.porDesfase == 0)
+      t += "la hora local " + franja + " se repite (sin filas en ella)";
+    else if (rep.porOrden == 0)
+      t += "la hora local " + franja + " se repite: cada fecha leída con su desfase";
+    else
+      t += "la hora local " + franja + " se repite: la primera aparición de cada fecha leída como " +
+           c.abrevAntes + " y la segunda como " + c.abrevDespues +
+           (rep.porDesfase > 0 ? " (las que traen desfase, con el suyo)" : "");
+    l.push_back(t);
+  }
+  return l;
+}
+
 // The warnings of the summary: rows left out, impossible values written as gaps.
 void AnotarAvisos(const TPlanImportacion& p, TResumenImportacionSCADA& r) {
   if (r.duplicadas > 0)
@@ -552,20 +969,33 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
   };
   TResumenImportacionSCADA r;
   TPlanImportacion p;
+  THorasRepetidas repetidas;
   avisar("Comprobando los valores de " + o.archivoCsv + " ...");
-  const TGrilla g = ComprobarExportacion(o, p, r);
+  const TGrilla g = ComprobarExportacion(o, p, r, repetidas);
   ExigirSpanCreible(o, g);
-  avisar("Buscando fechas repetidas en " + std::to_string(r.filasLeidas) + " filas ...");
-  std::vector<bool> visto = MarcarFechas(o, p, g, r);
-
   r.archivoSas = o.archivoSas.empty() ? ArchiCentral(o.nid, SUFIJO_SERIES10MIN) : o.archivoSas;
   r.muestras = g.Muestras();
   r.primera = static_cast<double>(g.minimo) / 1440.0;
   r.ultima = static_cast<double>(g.maximo) / 1440.0;
   r.constante = p.constante;
   r.valorConstante = p.valorConstante;
-  avisar("Escribiendo " + std::to_string(r.muestras) + " muestras en " + r.archivoSas + " ...");
-  EscribirSerie(o, p, g, visto, r);
+  if (p.zona) {
+    r.zona = p.zona->Nombre();
+    r.cambiosHora = LineasCambiosHora(p, g, repetidas);
+  }
+  if (p.disposicion == TPlanImportacion::Parque) {
+    avisar("Buscando fechas repetidas en " + std::to_string(r.filasLeidas) + " filas ...");
+    std::vector<bool> visto = MarcarFechas(o, p, g, r);
+    avisar("Escribiendo " + std::to_string(r.muestras) + " muestras en " + r.archivoSas + " ...");
+    EscribirSerie(o, p, g, visto, r);
+  } else {
+    r.molinos = static_cast<int>(p.molinos.size());
+    avisar("Sumando los molinos de " + std::to_string(r.filasLeidas) + " filas ...");
+    std::vector<bool> conFila;
+    const std::vector<TSumasMuestra> sumas = SumarMuestras(o, p, g, conFila, r);
+    avisar("Escribiendo " + std::to_string(r.muestras) + " muestras en " + r.archivoSas + " ...");
+    EscribirSerieMolinos(p, g, sumas, conFila, r);
+  }
   AnotarAvisos(p, r);
   return r;
 }
@@ -581,6 +1011,16 @@ std::vector<std::string> LineasResumenImportacion(const TResumenImportacionSCADA
   l.push_back("Fechas duplicadas (descartadas): " + std::to_string(r.duplicadas));
   l.push_back("Fechas fuera de la grilla de 10 minutos (descartadas): " + std::to_string(r.fueraDeGrilla));
   if (!r.ordenado) l.push_back("Fechas fuera de orden: ordenadas al escribir");
+  if (!r.zona.empty()) {
+    l.push_back("Zona horaria de las fechas: " + r.zona + " (hora local convertida a UTC)");
+    for (const auto& c : r.cambiosHora)
+      l.push_back(c);
+  }
+  if (r.molinos > 0) {
+    l.push_back("Molinos sumados: " + std::to_string(r.molinos) + " (disponibilidad en p.u.: molinos " +
+                "disponibles / " + std::to_string(r.molinos) + "; canal Extra: molinos que informan)");
+    l.push_back("Muestras sin ningún molino que informe: " + std::to_string(r.sinMolinos));
+  }
   l.push_back("Huecos por canal:");
   for (int k = 0; k < N_CANALES; ++k) {
     std::string t = std::string("  ") + NombresCanalesSerie()[k] + ": ";

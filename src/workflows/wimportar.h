@@ -8,9 +8,20 @@
 //   (TCanalSerie, named as NombresCanalesSerie), one record per ten minutes from the first to the
 //   last UTC stamp on the ten-minute grid; stamps absent from the export and empty cells are written
 //   as the gap value HUECO_SERIES.
-// - Stamps are converted to UTC with the stated fixed offset (UTC = local − offset). A stamp seen
-//   again is a duplicate: the first row in file order is kept. Stamps off the ten-minute grid (or with
-//   seconds) are left out. Both are counted.
+// - Stamps are converted to UTC with the stated fixed offset (UTC = local − offset) or the stated time
+//   zone (wimportar_zona.h). A stamp seen again is a duplicate: the first row in file order is kept.
+//   Stamps off the ten-minute grid (or with seconds) are left out. Both are counted. With a time zone
+//   or a per-turbine export, a stamp off the grid refuses the import naming its line.
+// - A per-turbine export is aggregated into the farm's channels per stamp. A turbine reports at a
+//   stamp when its power and speed cells hold values. Power: sum over the reporting turbines (MW);
+//   speed, temperature, pressure, humidity: mean of the reporting turbines' cells (or a farm column);
+//   direction: circular mean of the reporting turbines' (degrees in [0, 360)); setpoint: a farm
+//   column; availability (per unit): available turbines / turbines of the layout, a turbine being
+//   available when it reports and its status code is one of codigosDisponible (with a disp column),
+//   or else when it reports and not (speed >= 5 m/s and power < 2 % of its rated power); the ninth
+//   channel: the number of reporting turbines. A stamp where none reports is a gap in speed,
+//   direction, power and temperature, with availability 0. Turbines are checked against the layout
+//   (unknown and missing ones refused by name); a turbine twice at one stamp is refused.
 // - Every cell is checked before anything is written: a value or stamp that cannot be read refuses
 //   the import with the file, line and column; nothing is left half-written (temporary file renamed
 //   at the end). A row with another number of fields than the header is refused naming its line, or
@@ -24,7 +35,9 @@
 // - Memory: the export is read three times, line by line (every cell checked; the stamps alone;
 //   the records written); a time-ordered export (the usual case) is written as it is read, with one
 //   bit per ten-minute sample of bookkeeping. An export whose stamps are out
-//   of order is placed through a table of nine reals per sample.
+//   of order is placed through a table of nine reals per sample. A per-turbine export is read twice
+//   (checked; summed into a table of 160 bytes and one bit per turbine per sample) and written from
+//   the table.
 #include <array>
 #include <functional>
 #include <string>
@@ -49,7 +62,20 @@ struct TOpcionesImportacionSCADA {
   // "%Y-%m-%d %H:%M:%S" or "%Y-%m-%d %H:%M", each optionally followed by %z. A stamp with its own
   // offset (%z) is converted with it; the others with utcOffset.
   std::string formatoFecha;
-  std::string utcOffset;         // "+01:00", "-0300", "+1"; empty: the stamps are UTC
+  std::string utcOffset; // "+01:00", "-0300", "+1"; empty: the stamps are UTC
+  // IANA time zone of the stamps ("Europe/Madrid"); empty: utcOffset. With a zone, a stamp in the
+  // hour skipped in spring refuses the import; in the hour repeated in autumn, the first appearance of
+  // a stamp (per turbine) is summer time and the second winter time, unless the stamp carries its
+  // offset (%z), which must be one the zone has at that hour; a third appearance refuses the import.
+  // Stamps off the ten-minute grid are refused (not left out) with a zone or a per-turbine export.
+  std::string zona;
+  // Per-turbine exports: "" (one row per stamp, farm channels), "largo" (one row per turbine and
+  // stamp, a "molino" column) or "ancho" (one column per turbine and channel: a column name holding
+  // "{molino}" stands for each turbine id of the layout; one without it is a farm column).
+  std::string porMolino;
+  std::string archivoPmt;        // the farm's layout (per-turbine exports); empty: the farm's .pmt
+  std::string nombresMolinos;    // "R80711=1,R80721=2": export names of the layout's turbine ids
+  std::string codigosDisponible; // "1,2": status codes of the disp column that mean available
   std::string kw;                // "pe,cgm": channels converted from kW to MW
   std::string constantes;        // "pres=1013,hr=70": channels without a column, filled with the value
   bool omitirFilasMalas = false; // rows with another number of fields than the header: skipped, counted
@@ -72,8 +98,12 @@ struct TResumenImportacionSCADA {
   std::array<long long, N_CANALES> imposibles{}; // of them, impossible values read
   std::array<bool, N_CANALES> constante{};       // channel filled with a constant
   std::array<double, N_CANALES> valorConstante{};
-  bool ordenado = true;            // the export's stamps were in time order
-  std::vector<std::string> avisos; // warnings, one line each
+  bool ordenado = true;                 // the export's stamps were in time order
+  std::string zona;                     // the stamps' time zone, when one was given
+  std::vector<std::string> cambiosHora; // each change of offset crossed and how its hour was read
+  int molinos = 0;                      // per-turbine export: turbines of the layout
+  long long sinMolinos = 0;             // of them: samples where no turbine reports
+  std::vector<std::string> avisos;      // warnings, one line each
 };
 
 // Reads the export and writes the series file. Raises Exception (Spanish, naming the option, or the
