@@ -405,10 +405,16 @@ bool FilaCompleta(const TPlanImportacion& p, const std::vector<std::string_view>
                   " (revise el separador; --omitir-filas-malas descarta y cuenta esas filas)");
 }
 
-// The stamps of the hours repeated in autumn seen in one pass, per turbine (a stamp appears once in
-// summer time and once in winter time), and how they were read. Holds only those stamps.
+// The rows of the hours repeated in autumn seen in one pass, per day and turbine, and how they were
+// read. In file order the hour runs first in summer time, then again in winter time: a stamp seen
+// again, or earlier than the last one read, starts the winter run. Holds only those stamps.
 struct THorasRepetidas {
-  std::map<std::pair<long long, int>, int> vistas; // (local minutes, turbine) -> appearances
+  struct THora {
+    std::set<long long> verano, invierno; // local minutes read in each run
+    long long ultimo = 0;
+    bool enInvierno = false;
+  };
+  std::map<std::pair<long long, int>, THora> horas; // (local day, turbine)
   long long porOrden = 0, porDesfase = 0;
 };
 
@@ -441,14 +447,19 @@ long long LocalAUTC(const TPlanImportacion& p, const TSelloLeido& s, int clave, 
     throw Exception(donde + ": " + fecha + " no existe en la zona " + z.Nombre() +
                     " (es la hora que se salta al adelantar el reloj)");
   case TLecturaLocal::Ambigua: {
-    const int n = ++rep.vistas[{s.minutos, clave}];
-    if (n > 2)
+    THorasRepetidas::THora& h = rep.horas[{s.minutos / 1440, clave}];
+    if (!h.enInvierno && (h.verano.count(s.minutos) > 0 || (!h.verano.empty() && s.minutos < h.ultimo)))
+      h.enInvierno = true;
+    if (h.enInvierno && !h.invierno.insert(s.minutos).second)
       throw Exception(donde + ": " + fecha + " aparece por tercera vez" +
                       (p.disposicion == TPlanImportacion::Largo ? " para el mismo molino" : "") +
                       "; la hora que se repite al atrasar el reloj aparece dos veces (primero " +
                       l.abrevPrimera + ", luego " + l.abrevSegunda + ")");
     ++rep.porOrden;
-    return n == 1 ? l.primera : l.segunda;
+    if (h.enInvierno) return l.segunda;
+    h.verano.insert(s.minutos);
+    h.ultimo = s.minutos;
+    return l.primera;
   }
   }
   return l.primera;

@@ -64,9 +64,10 @@ struct TOpcionesImportacionSCADA {
   std::string formatoFecha;
   std::string utcOffset; // "+01:00", "-0300", "+1"; empty: the stamps are UTC
   // IANA time zone of the stamps ("Europe/Madrid"); empty: utcOffset. With a zone, a stamp in the
-  // hour skipped in spring refuses the import; in the hour repeated in autumn, the first appearance of
-  // a stamp (per turbine) is summer time and the second winter time, unless the stamp carries its
-  // offset (%z), which must be one the zone has at that hour; a third appearance refuses the import.
+  // hour skipped in spring refuses the import. The hour repeated in autumn is read in file order (per
+  // turbine): summer time first, winter time from the first stamp seen again or earlier than the one
+  // before; a stamp carrying its offset (%z) is read with it, which must be one the zone has at that
+  // hour. A stamp appearing a third time refuses the import.
   // Stamps off the ten-minute grid are refused (not left out) with a zone or a per-turbine export.
   std::string zona;
   // Per-turbine exports: "" (one row per stamp, farm channels), "largo" (one row per turbine and
