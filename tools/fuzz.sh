@@ -21,7 +21,7 @@ elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   shift
 fi
 objetivos=("$@")
-((${#objetivos[@]})) || objetivos=(fuzz_evaluador fuzz_pmt fuzz_sas fuzz_clp fuzz_pmc fuzz_pasarela fuzz_cliente)
+((${#objetivos[@]})) || objetivos=(fuzz_evaluador fuzz_pmt fuzz_sas fuzz_clp fuzz_pmc fuzz_pasarela fuzz_cliente fuzz_importar)
 
 # libFuzzer ships with clang's runtime libraries.
 runtime=$(clang++-14 -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null || true)
