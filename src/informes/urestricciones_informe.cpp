@@ -243,7 +243,7 @@ void GuardarGraficoPeriodoRO(const TResultadoVentana& v, const TResumenPeriodoRO
           : FechaMinutos(p.fin);
   g.titulo = "Restricción " + FechaMinutos(p.inicio) + " a " + fin + ": no suministrados " +
              Fijo(p.E_scada, 3) + " MWh SCADA, " + Fijo(p.E_smec, 3) + " MWh SMEC";
-  g.ejeX.titulo = "Fecha y hora";
+  g.ejeX.titulo = "Fecha y hora (UTC)";
   g.ejeY.titulo = "Potencia [MW]";
   const TColor cMedida = ColorRGB(0, 90, 200), cConsigna = ColorRGB(0, 0, 0), cSin = ColorRGB(220, 40, 40),
                cViento = ColorRGB(0, 150, 0), cEns = ColorRGB(255, 185, 120);
@@ -303,7 +303,7 @@ void GuardarGraficoHorarioRO(const TDAofRecsEnergiaPorFecha& horarias, double fa
     total += x;
   g.titulo = "Energía no suministrada por hora   Total: " + Fijo(total, 3) + " MWh SCADA, " +
              Fijo(factorSMEC * total, 3) + " MWh SMEC";
-  g.ejeX.titulo = "Hora";
+  g.ejeX.titulo = "Hora (UTC)";
   g.ejeY.titulo = "Energía [MWh]";
   const double t0 = t.empty() ? 0 : t.front(), t1 = t.empty() ? 1 : t.back() + 1.0 / 24;
   const bool largo = t1 - t0 > 3;
@@ -354,7 +354,8 @@ public:
     L("<h1>" + Html(titulo) + "</h1>");
     L("<p>Serie: " + Html(NombreArchivo(archivoSeries)) + "<br>Rango: " + FechaMinutos(desde) + " a " +
       FechaMinutos(hasta) + " (fin exclusivo)<br>Potencia autorizada: " + Fijo(PAut, 3) +
-      " MW<br>Factor SMEC/SCADA: " + Fijo(r.factorSMEC, 4) + "</p>");
+      " MW<br>Factor SMEC/SCADA: " + Fijo(r.factorSMEC, 4) +
+      "<br>Fechas y horas en UTC, como la serie (tablas y gráficos)</p>");
     if (r.factorSMEC == 0)
       L("<p><strong>Aviso:</strong> el factor SMEC/SCADA es 0; las energías en escala SMEC resultan 0.</p>");
   }

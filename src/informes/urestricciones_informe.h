@@ -9,7 +9,8 @@
 // - One PNG of the hourly energies over the run, beside the hourly report ("..._horarias.png").
 // - informe_restricciones.html in the same folder: summary table per period with units, the total,
 //   the charts, the validation of the combined model on the unrestricted samples of the run's range
-//   (computed by the caller: MuestrasValidacionMC and ValidarModeloCombinado), links to the .xlt files. Plain
+//   (computed by the caller: MuestrasValidacionMC and ValidarModeloCombinado), links to the .xlt files; it
+//   states that its dates and hours, like the charts' and the series', are UTC. Plain
 //   HTML with relative links; no script, no network.
 // The files of one call are written under provisional names and put in place together once all are
 // written (TLoteArchivos of uinformes_me.h): a failure while drawing or writing leaves the files of a
