@@ -160,6 +160,11 @@ bool TextoMolino(const TParque_ModeloTeorico& parque, int X, int Y, std::string&
   return true;
 }
 
+std::string TextoMolinoConUnidades(const TMolino& m) {
+  return "v: " + RealATextoFijo(VelocidadDeDensidad(m.dp_media, RHO_ESTANDAR), 1) +
+         " m/s, P: " + RealATextoFijo(m.potencia, 1) + " MW";
+}
+
 QImage ImagenEntornoMolino(const QImage& mapa, const TParque_ModeloTeorico& parque, const TMolino& molino) {
   const double x = molino.posicion.x, y = molino.posicion.y, D = molino.curva.diametro;
   int c1, r1, c2, r2;

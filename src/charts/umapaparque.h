@@ -35,6 +35,8 @@ std::string TextoCoordenadasXY(const TParque_ModeloTeorico& parque, int X, int Y
 // Text of eMolino for the pointer at (X, Y): "v: " + speed + ", P:" + power of the nearest turbine
 // (fixed, 1 decimal); false, text untouched, when no turbine is within three rotor diameters.
 bool TextoMolino(const TParque_ModeloTeorico& parque, int X, int Y, std::string& texto);
+// The wind and power of a turbine with their units: "v: 8.3 m/s, P: 1.9 MW" (fixed, 1 decimal).
+std::string TextoMolinoConUnidades(const TMolino& molino);
 // Picture of a turbine's surroundings (one diameter west to fifteen east, six north and south),
 // copied out of the map image and stretched into a bitmap of (c2 − c1 + 1) × (r2 − r1 + 1) pixels.
 QImage ImagenEntornoMolino(const QImage& mapa, const TParque_ModeloTeorico& parque, const TMolino& molino);
