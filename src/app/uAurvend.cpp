@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <fstream>
@@ -449,6 +450,11 @@ std::optional<double> TFormAurvend::FactorParaRestricciones(int nid) {
     throw Exception(std::string(e.what()) + "\rSin base de datos, escriba el factor en la casilla «" +
                     kCasillaFactor + "».");
   }
+  if (!existe && !std::ifstream(ArchiModeloMT(nid)))
+    throw Exception("La central " + std::to_string(nid) + " no está en la base de datos (" +
+                    bd_->Descripcion() + ") ni tiene su modelo en su carpeta (" + ArchiModeloMT(nid) +
+                    "). Escriba el factor en la casilla «" + kCasillaFactor +
+                    "» o baje la central de la base.");
   double f = existe ? bd_->FactorSMEC(nid) : 0;
   if (f == 0) {
     const std::string pregunta = existe ? "La central " + std::to_string(nid) +
@@ -489,7 +495,30 @@ void TFormAurvend::VelocidadesMT_To_PB(TPaintBox* pb) {
     if (ParqueMT() == nullptr) return;
   }
   QCoreApplication::processEvents();
-  pb->PonerImagen(ImagenMapaParque(*ParqueMT(), pb->Ancho(), pb->Alto()));
+  // The map fits the part of the box in view, so that the whole farm shows without scrolling; the
+  // rest of the box stays white.
+  const QSize visible = TamanoVisibleDelMapa().boundedTo(QSize(pb->Ancho(), pb->Alto()));
+  QImage imagen(pb->Ancho(), pb->Alto(), QImage::Format_ARGB32);
+  imagen.fill(Qt::white);
+  QPainter p(&imagen);
+  p.drawImage(0, 0, ImagenMapaParqueAnotado(*ParqueMT(), visible.width(), visible.height()));
+  p.end();
+  pb->PonerImagen(imagen);
+}
+
+QSize TFormAurvend::TamanoVisibleDelMapa() const {
+  TPaintBox* pb = PageControl1->currentWidget() == Teorico.TabSheet2 ? Teorico.pb_Parque_original
+                                                                     : Usuario.pb_Parque_simple;
+  const QSize caja(pb->Ancho(), pb->Alto());
+  QWidget* w = pb->parentWidget();
+  while (w != nullptr && qobject_cast<QScrollArea*>(w) == nullptr)
+    w = w->parentWidget();
+  auto* s = qobject_cast<QScrollArea*>(w);
+  if (s == nullptr || !s->isVisible()) return caja;
+  const QSize vista = s->viewport()->size().boundedTo(caja);
+  // A view too small for a readable map (a window shrunk to nearly nothing): the whole box.
+  if (vista.width() < 300 || vista.height() < 200) return caja;
+  return vista;
 }
 
 void TFormAurvend::Graficar_Estadistica_Datos_ME() {

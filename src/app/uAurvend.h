@@ -121,8 +121,10 @@ public:
   void MostrarCalibrador();
   void CargarCalibrador(const std::string& archivo);
   void CargarModeloCalibrado(const std::string& archivo);
-  // Draws the farm map of ParqueMT on a paint box (kept in its picture).
+  // Draws the farm map of ParqueMT on a paint box (kept in its picture), fitted to the part in view.
   void VelocidadesMT_To_PB(TPaintBox* pb);
+  // The part of the map box in view on the page shown (the whole box when the window is hidden).
+  QSize TamanoVisibleDelMapa() const;
   void Graficar_Estadistica_Datos_ME();
   // The SMEC/SCADA factor of farm nid for a restriction action: the typed one, else the database's (a
   // farm set up from files is put into the database first, with the factor asked for). None when the

@@ -22,6 +22,11 @@ void VelocidadesMT_To_PB(QPainter& canvas, TParque_ModeloTeorico& parque, int W,
 void PintarCampoViento(QImage& imagen, TParque_ModeloTeorico& parque);
 // The map as a W × H image.
 QImage ImagenMapaParque(TParque_ModeloTeorico& parque, int W, int H);
+// The window's map (W × H, H > 30): the same wind field, colour bar (with its units) and station, the
+// viewport fitted so that the turbines and, after a computation, the whole wake grid are in view, and
+// on top each turbine with its id, a metre scale (bottom left) and a north arrow (top right). Refits
+// the model's viewport, so the pointer handlers read this map.
+QImage ImagenMapaParqueAnotado(TParque_ModeloTeorico& parque, int W, int H);
 // Writes the map as PNG or JPEG (by the extension; JPEG at quality 100); raises Exception naming the
 // file when it cannot be written.
 void GuardarMapaParque(TParque_ModeloTeorico& parque, int W, int H, const std::string& archivo);

@@ -16,6 +16,7 @@
 #include "charts/umapaparque.h"
 #include "db/uvesk.h"
 #include "farm/ucarpetas.h"
+#include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "workflows/wpasarela_embebida.h"
 
@@ -187,4 +188,60 @@ TEST(VentanaAcabado, ElMolinoBajoElPunteroDelMapaDelUsuarioMuestraIdVientoYPoten
   EXPECT_NE(v->Usuario.lMolino1->text().indexOf(" m/s, P: "), -1);
   emit v->Usuario.pb_Parque_simple->MouseMove(0, 0);
   EXPECT_EQ(v->Usuario.lMolino1->text(), "");
+}
+
+// The window's map shows the whole wake grid (the described map cuts it off for a west wind on this
+// farm), each turbine ringed, a north arrow and a scale.
+TEST(VentanaAcabado, ElMapaDeLaVentanaMuestraTodaLaEstelaConMolinosEscalaYNorte) {
+  TVentana v = CrearVentana();
+  v->CargarCalibrador(ClpPrueba());
+  v->Usuario.btCalcular1->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  TParque_ModeloTeorico& p = *v->ParqueMT();
+  const int W = 978, H = 616;
+  const TCampoViento& k = p.campo;
+  ASSERT_TRUE(k.grilla_valida);
+  auto esquinasDentro = [&] {
+    int dentro = 0;
+    for (const double xr : {k.rot_xmin, k.rot_xmax})
+      for (const double yr : {k.rot_ymin, k.rot_ymax}) {
+        int c, r;
+        p.MundoAPixel(k.rot_cos * xr + k.rot_sin * yr, -k.rot_sin * xr + k.rot_cos * yr, c, r);
+        dentro += c >= 0 && c <= W && r >= ALTO_BARRA_COLORES && r <= H;
+      }
+    return dentro;
+  };
+  ImagenMapaParque(p, W, H);
+  EXPECT_LT(esquinasDentro(), 4);
+  const QImage mapa = ImagenMapaParqueAnotado(p, W, H);
+  EXPECT_EQ(esquinasDentro(), 4);
+  EXPECT_EQ(v->Usuario.pb_Parque_simple->Imagen(), mapa.convertToFormat(QImage::Format_ARGB32));
+
+  auto oscuro = [&](int c, int r) { return qGray(mapa.pixel(c, r)) < 80; };
+  for (const TMolino& m : p.molinos) {
+    int c, r;
+    p.MundoAPixel(m.posicion.x, m.posicion.y, c, r);
+    EXPECT_TRUE(oscuro(c + 3, r) || oscuro(c - 3, r) || oscuro(c, r + 3)) << m.nid;
+  }
+  EXPECT_TRUE(oscuro(W - 22, ALTO_BARRA_COLORES + 25));  // the north arrow's shaft
+  EXPECT_TRUE(oscuro(12, H - 14) && oscuro(40, H - 14)); // the scale bar
+}
+
+// Without the farm in the database nor its model file, nothing is asked: the message names both ways out.
+TEST(FactorSMEC, UnaCentralSinFilaNiModeloNoPreguntaElFactor) {
+  const std::string programa = ProgramaDePrueba();
+  if (programa.empty()) GTEST_SKIP() << "aurvend-pasarela no está compilado";
+  BaseLimpia();
+  std::filesystem::remove(ArchiModeloMT(76));
+  TVentana v = CrearVentana(
+      std::make_unique<TOperacionesBD>(OperacionesBD(std::make_shared<TBaseDeTrabajo>("", programa))));
+  v->CargarCalibrador(ClpPrueba());
+  v->Usuario.btProcesarRestricciones1->click();
+  EXPECT_TRUE(v.dialogos->preguntas.empty());
+  ASSERT_EQ(v.dialogos->errores.size(), 1u);
+  EXPECT_NE(v.dialogos->errores[0].find("ni tiene su modelo en su carpeta (" + ArchiModeloMT(76) + ")"),
+            std::string::npos)
+      << v.dialogos->errores[0];
+  EXPECT_NE(v.dialogos->errores[0].find("Escriba el factor en la casilla «Factor SMEC/SCADA»"),
+            std::string::npos);
 }

@@ -333,7 +333,7 @@ TEST(VentanaMapa, ElDibujoSeConservaYElPunteroMuestraMolinoYPortapapeles) {
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   TParque_ModeloTeorico& p = *v->ParqueMT();
   // The map kept in the box equals the map of the model; an expose repaints it.
-  const QImage esperado = ImagenMapaParque(p, 978, 616).convertToFormat(QImage::Format_ARGB32);
+  const QImage esperado = ImagenMapaParqueAnotado(p, 978, 616).convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(v->Usuario.pb_Parque_simple->Imagen(), esperado);
   EXPECT_EQ(v->Teorico.pb_Parque_original->Imagen(), esperado);
   const QImage pintado = v->Usuario.pb_Parque_simple->grab().toImage().convertToFormat(QImage::Format_ARGB32);
