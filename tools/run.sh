@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine (as root), builds the release preset and runs the main job on the
-# reference farm through the central database: the SQL gateway (aurvend-pasarela) is started on the
-# embedded SQLite database of the base folder ($AURVEND_BASE/aurvend.db); the first run imports the
-# reference farm (with its SMEC/SCADA factor); every run downloads it through the gateway, generates a
-# year of ten-minute samples, builds the calibrator (empirical model with its reports and charts) and
+# reference farm through the central database: the embedded SQLite database of the base folder
+# ($AURVEND_BASE/aurvend.db), reached by each command through a gateway of its own (aurvend-pasarela,
+# started and stopped by the command); the first run imports the reference farm (with its SMEC/SCADA
+# factor); every run downloads it from the database, generates a year of ten-minute samples, builds the calibrator (empirical model with its reports and charts) and
 # the combined model, and computes the energy not supplied in every restriction period of the first
-# two months with the factor read from the database. The gateway is stopped on every exit path.
+# two months with the factor read from the database.
 # Files go to $AURVEND_BASE (default: build/principal), farm 1 in c1/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,31 +15,12 @@ cmake --build --preset release -j"$(nproc)"
 export AURVEND_BASE="${AURVEND_BASE:-$PWD/build/principal}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 cli=build/release/src/cli/aurvend-cli
-pasarela=build/release/src/pasarela/aurvend-pasarela
 mkdir -p "$AURVEND_BASE/c1"
 db="$AURVEND_BASE/aurvend.db"
 
-echo "== Pasarela SQL sobre $db"
-salida="$(mktemp)"
-"$pasarela" --db "$db" --escuchar 127.0.0.1:0 >"$salida" 2>>"$AURVEND_BASE/pasarela.log" &
-pid_pasarela=$!
-parar() {
-  kill "$pid_pasarela" 2>/dev/null || true
-  wait "$pid_pasarela" 2>/dev/null || true
-  rm -f "$salida"
-}
-trap parar EXIT
-trap 'exit 130' INT TERM
-url=""
-for _ in $(seq 1 100); do
-  url="$(sed -n 's/^Pasarela escuchando en //p' "$salida")"
-  [[ -n "$url" ]] && break
-  kill -0 "$pid_pasarela" 2>/dev/null || { echo "La pasarela no arrancó (ver $AURVEND_BASE/pasarela.log)" >&2; exit 1; }
-  sleep 0.1
-done
-[[ -n "$url" ]] || { echo "La pasarela no contestó en 10 s (ver $AURVEND_BASE/pasarela.log)" >&2; exit 1; }
-export AURVEND_PASARELA="$url"
-echo "   $url"
+# Without AURVEND_PASARELA every database command starts its own gateway on $db and stops it at its end.
+unset AURVEND_PASARELA
+echo "== Base de datos: $db"
 
 if [[ "$("$cli" db consulta "SELECT count(*) AS n FROM centrales WHERE nid = 1" | tail -1)" == "0" ]]; then
   echo "== Central 1 importada en la base (parque de referencia, factor SMEC/SCADA 0.98)"

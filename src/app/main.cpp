@@ -1,6 +1,9 @@
 // aurvend: the main window. With --captura it renders the window off-screen to a PNG and exits:
 //   aurvend --captura ARCHIVO.png [--pmc ARCHIVO | --clp ARCHIVO] [--pagina N]
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <iostream>
 #include <string>
 
@@ -28,6 +31,9 @@ public:
     fallo = true;
   }
   bool Confirmar(const std::string&, const std::string&) override { return false; }
+  std::optional<std::string> PedirTexto(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
   bool fallo = false;
 };
 
@@ -102,6 +108,12 @@ int main(int argc, char** argv) {
   if (captura && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication app(argc, argv);
+  // The toolkit's own dialogs (files, questions, buttons) in Spanish, when its translations are
+  // installed.
+  QTranslator traduccionQt;
+  if (traduccionQt.load(QLocale(QLocale::Spanish), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&traduccionQt);
   LeerFormatosDelSistema();
   GuardarFormatosUsuario();
   try {

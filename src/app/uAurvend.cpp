@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <fstream>
@@ -37,6 +38,21 @@ const char* const kSinModeloEmpirico = "Sin modelo empírico";
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
+
+// The caption of a box as its messages name it (without a closing colon or spaces).
+std::string NombreCasilla(const TLabeledEdit* e) {
+  QString t = e->EditLabel()->text().trimmed();
+  while (t.endsWith(':'))
+    t.chop(1);
+  return t.trimmed().toStdString();
+}
+
+// The SMEC/SCADA factor is a ratio of two measurements of the same energy: it lies in (0, 2].
+bool FactorValido(double f) {
+  return f > 0 && f <= 2;
+}
+
+const char* const kCasillaFactor = "Factor SMEC/SCADA";
 
 // An empty page of the page control, its caption its name.
 QWidget* AgregarPagina(QTabWidget* paginas, const QString& nombre) {
@@ -137,6 +153,8 @@ void TFormAurvend::ConectarMapasYPaginas() {
   BaseDatos.TabSheet3->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(BaseDatos.TabSheet3, &QWidget::customContextMenuRequested, this,
           [this] { TabSheet3ContextPopup(); });
+  connect(Usuario.pb_Parque_simple, &TPaintBox::MouseMove, this,
+          [this](int x, int y) { Ejecutar([this, x, y] { pb_Parque_simpleMouseMove(x, y); }); });
   for (TPaintBox* pb : {Teorico.pb_Parque_original, Usuario.pb_Parque_simple}) {
     connect(pb, &TPaintBox::MouseMove, this,
             [this](int x, int y) { Ejecutar([this, x, y] { pb_Parque_originalMouseMove(x, y); }); });
@@ -177,7 +195,7 @@ void TFormAurvend::ConectarBotones() {
 void TFormAurvend::FormCreate() {
   modelos_.SoltarTodo();
   if (!bd_) bd_ = std::make_unique<TOperacionesBD>(OperacionesBD());
-  dbCon = bd_->con.get();
+  MostrarBaseDeDatos();
   Teorico.eVAnemoEntrada->PonerTexto(RealATextoGeneral(9.9));
   Teorico.eGamma_Atmosfera->PonerTexto(RealATextoGeneral(0.4));
   Teorico.eAlfaTerreno->PonerTexto(RealATextoGeneral(0.5));
@@ -226,13 +244,49 @@ bool TFormAurvend::Ejecutar(const std::function<void()>& handler) {
   }
   progresosUltimaAccion_ = progreso_->Llamadas();
   progreso_.reset();
+  if (!cerrado_) MostrarBaseDeDatos(); // an action may have started (or lost) the embedded gateway
   Consola().Vaciar();
   ocupado_ = false;
   return ok;
 }
 
-int TFormAurvend::EnteroDe(const QString& texto) const {
-  return StrToInt(texto.toStdString());
+int TFormAurvend::EnteroDe(const QString& texto, const std::string& casilla) {
+  try {
+    return StrToInt(texto.trimmed().toStdString());
+  } catch (const std::exception&) {
+    throw Exception("La casilla «" + casilla + "» debe ser un número entero: \"" + texto.toStdString() +
+                    "\"");
+  }
+}
+
+int TFormAurvend::EnteroDe(const TLabeledEdit* casilla) {
+  return EnteroDe(casilla->text(), NombreCasilla(casilla));
+}
+
+const TLabeledEdit* TFormAurvend::CasillaDelUsuario(const TLabeledEdit* casilla) const {
+  const std::pair<const TLabeledEdit*, const TLabeledEdit*> gemelos[] = {
+      {Teorico.eDir, Usuario.eDir1},
+      {Teorico.eVAnemoEntrada, Usuario.eVAnemoEntrada1},
+      {Teorico.eAlfaTerreno, Usuario.eAlfaTerreno1},
+      {Teorico.eGamma_Atmosfera, Usuario.eGamma_Atmosfera1},
+      {Teorico.efpv3pe, Usuario.efpv3pe1},
+      {Teorico.eFactorPerdidasParque, Usuario.eFactorPerdidasParque1},
+      {Teorico.eLimiteDePotencia, Usuario.eLimiteDePotencia1},
+      {Teorico.eEthaMeteo, Usuario.eEthaMeteo2}};
+  for (const auto& [teorico, usuario] : gemelos)
+    if (casilla == teorico && casilla->text() == usuario->text()) return usuario;
+  return casilla;
+}
+
+double TFormAurvend::RealDe(const TLabeledEdit* casilla) const {
+  const std::string t = casilla->Texto();
+  try {
+    return StrToReal(t);
+  } catch (const std::exception&) {
+    const bool coma = t.find(',') != std::string::npos;
+    throw Exception("La casilla «" + NombreCasilla(CasillaDelUsuario(casilla)) + "» debe ser un número" +
+                    (coma ? " con punto decimal (no coma)" : "") + ": \"" + t + "\"");
+  }
 }
 
 bool TFormAurvend::MapaAjustado() const {
@@ -321,6 +375,10 @@ void TFormAurvend::FechaHasta1Change() {
 
 // --- Window routines ---
 void TFormAurvend::LeerParametrosModeloTeorico() {
+  // The numbers are checked here, each naming its box (the station factors are a list, read below).
+  for (const TLabeledEdit* e : {Teorico.eAlfaTerreno, Teorico.eGamma_Atmosfera, Teorico.efpv3pe,
+                                Teorico.eFactorPerdidasParque, Teorico.eLimiteDePotencia})
+    RealDe(e);
   TTextosParametrosMT t{Teorico.eAlfaTerreno->Texto(),      Teorico.eGamma_Atmosfera->Texto(),
                         Teorico.efpv3pe->Texto(),           Teorico.eFactorPerdidasParque->Texto(),
                         Teorico.eLimiteDePotencia->Texto(), Teorico.eEthaMeteo->Texto()};
@@ -348,6 +406,74 @@ void TFormAurvend::MostrarCalibrador() {
   ParqueMT()->FijarVentana(0, 30, Teorico.pb_Parque_original->Ancho(), Teorico.pb_Parque_original->Alto());
   setWindowTitle(Q("Calibrador cargado, Parque: " + ParqueMT()->nombre));
   MostrarParametros();
+  MostrarFactorDeLaBase(ParqueMT()->nid_central);
+}
+
+void TFormAurvend::MostrarFactorDeLaBase(int nid) {
+  std::string texto;
+  try {
+    if (bd_->ExisteCentral(nid)) {
+      const double f = bd_->FactorSMEC(nid);
+      if (f > 0) texto = RealATextoGeneral(f);
+    }
+  } catch (const std::exception&) {
+    // No database (or no answer): the factor is typed.
+  }
+  Usuario.eFactorSMEC1->PonerTexto(texto);
+}
+
+void TFormAurvend::MostrarBaseDeDatos() {
+  dbCon = bd_ ? bd_->Conexion() : nullptr;
+  Usuario.lBaseDatos1->setText(Q("Base de datos: " + (bd_ ? bd_->Descripcion() : std::string("ninguna"))));
+}
+
+std::optional<double> TFormAurvend::FactorParaRestricciones(int nid) {
+  auto valido = [](const std::string& texto, const std::string& donde) {
+    double f = 0;
+    try {
+      f = StrToReal(texto);
+    } catch (const std::exception&) {
+      f = -1;
+    }
+    if (!FactorValido(f))
+      throw Exception(donde + " debe ser un número mayor que 0 y hasta 2 (con punto decimal): \"" + texto +
+                      "\"");
+    return f;
+  };
+  const std::string casilla = "La casilla «" + std::string(kCasillaFactor) + "»";
+  const std::string tecleado = Recortar(Usuario.eFactorSMEC1->Texto());
+  if (!tecleado.empty()) return valido(tecleado, casilla);
+  bool existe = false;
+  try {
+    existe = bd_->ExisteCentral(nid);
+  } catch (const std::exception& e) {
+    throw Exception(std::string(e.what()) + "\rSin base de datos, escriba el factor en la casilla «" +
+                    kCasillaFactor + "».");
+  }
+  if (!existe && !std::ifstream(ArchiModeloMT(nid)))
+    throw Exception("La central " + std::to_string(nid) + " no está en la base de datos (" +
+                    bd_->Descripcion() + ") ni tiene su modelo en su carpeta (" + ArchiModeloMT(nid) +
+                    "). Escriba el factor en la casilla «" + kCasillaFactor +
+                    "» o baje la central de la base.");
+  double f = existe ? bd_->FactorSMEC(nid) : 0;
+  if (f == 0) {
+    const std::string pregunta = existe ? "La central " + std::to_string(nid) +
+                                              " no tiene factor SMEC/SCADA en la base de datos.\r"
+                                              "Factor SMEC/SCADA para este cálculo (mayor que 0 y hasta 2):"
+                                        : "La central " + std::to_string(nid) +
+                                              " no está en la base de datos (" + bd_->Descripcion() +
+                                              ").\rSe dará de alta desde su modelo " + ArchiModeloMT(nid) +
+                                              " con este factor SMEC/SCADA (mayor que 0 y hasta 2):";
+    const std::optional<std::string> r = dialogos_->PedirTexto(kCasillaFactor, pregunta, "");
+    if (!r || Recortar(*r).empty()) {
+      dialogos_->Informar("No se indicó el factor SMEC/SCADA: no se calculó nada.");
+      return std::nullopt;
+    }
+    f = valido(Recortar(*r), "El factor SMEC/SCADA");
+    if (!existe) bd_->AltaDesdeArchivos(nid, f);
+  }
+  Usuario.eFactorSMEC1->PonerTexto(RealATextoGeneral(f));
+  return f;
 }
 
 void TFormAurvend::CargarCalibrador(const std::string& archivo) {
@@ -369,7 +495,30 @@ void TFormAurvend::VelocidadesMT_To_PB(TPaintBox* pb) {
     if (ParqueMT() == nullptr) return;
   }
   QCoreApplication::processEvents();
-  pb->PonerImagen(ImagenMapaParque(*ParqueMT(), pb->Ancho(), pb->Alto()));
+  // The map fits the part of the box in view, so that the whole farm shows without scrolling; the
+  // rest of the box stays white.
+  const QSize visible = TamanoVisibleDelMapa().boundedTo(QSize(pb->Ancho(), pb->Alto()));
+  QImage imagen(pb->Ancho(), pb->Alto(), QImage::Format_ARGB32);
+  imagen.fill(Qt::white);
+  QPainter p(&imagen);
+  p.drawImage(0, 0, ImagenMapaParqueAnotado(*ParqueMT(), visible.width(), visible.height()));
+  p.end();
+  pb->PonerImagen(imagen);
+}
+
+QSize TFormAurvend::TamanoVisibleDelMapa() const {
+  TPaintBox* pb = PageControl1->currentWidget() == Teorico.TabSheet2 ? Teorico.pb_Parque_original
+                                                                     : Usuario.pb_Parque_simple;
+  const QSize caja(pb->Ancho(), pb->Alto());
+  QWidget* w = pb->parentWidget();
+  while (w != nullptr && qobject_cast<QScrollArea*>(w) == nullptr)
+    w = w->parentWidget();
+  auto* s = qobject_cast<QScrollArea*>(w);
+  if (s == nullptr || !s->isVisible()) return caja;
+  const QSize vista = s->viewport()->size().boundedTo(caja);
+  // A view too small for a readable map (a window shrunk to nearly nothing): the whole box.
+  if (vista.width() < 300 || vista.height() < 200) return caja;
+  return vista;
 }
 
 void TFormAurvend::Graficar_Estadistica_Datos_ME() {
@@ -401,8 +550,8 @@ void TFormAurvend::btCalcularClick() {
   QCoreApplication::processEvents();
   ParqueMT()->FijarVentana(0, 30, Teorico.pb_Parque_original->Ancho(), Teorico.pb_Parque_original->Alto());
   Teorico.pb_Parque_original->Llenar(Qt::white);
-  const double v = StrToReal(Teorico.eVAnemoEntrada->Texto());
-  const double d = StrToReal(Teorico.eDir->Texto());
+  const double v = RealDe(Teorico.eVAnemoEntrada);
+  const double d = RealDe(Teorico.eDir);
   LeerParametrosModeloTeorico();
   const TResultadoSimulacion r = SimularModelos(*ParqueMT(), CalibradorActual(), d, v);
   Teorico.VientoLibre->PonerTexto(RealATextoGeneral(r.mt.v_libre));
@@ -432,6 +581,16 @@ void TFormAurvend::pb_Parque_originalMouseMove(int X, int Y) {
   if (TextoMolino(*ParqueMT(), X, Y, t)) Teorico.eMolino->setText(Q(t));
 }
 
+void TFormAurvend::pb_Parque_simpleMouseMove(int X, int Y) {
+  if (!MapaAjustado()) return;
+  const TMolino* m = ParqueMT()->MolinoCercano(X, Y);
+  if (m == nullptr) {
+    Usuario.lMolino1->clear();
+    return;
+  }
+  Usuario.lMolino1->setText(Q("Molino " + std::to_string(m->nid) + ": " + TextoMolinoConUnidades(*m)));
+}
+
 void TFormAurvend::pb_Parque_originalMouseDown(int X, int Y) {
   if (!MapaAjustado()) return;
   modelos_.SeleccionarMolino(ParqueMT()->MolinoCercano(X, Y));
@@ -459,15 +618,15 @@ void TFormAurvend::btGuardarCalibradorClick() {
 }
 
 void TFormAurvend::btCargarMCClick() {
-  auto f = dialogos_->AbrirArchivo("odCalibrador", odCalibrador);
+  auto f = dialogos_->AbrirArchivo("odCalibrador", odModeloCalibrado);
   if (!f) return;
   CargarModeloCalibrado(*f);
 }
 
 void TFormAurvend::btLoadFromArchi_ModeloMTySeriesClick() {
-  const int nid = EnteroDe(BaseDatos.eNidCentral->text());
-  const int inf = EnteroDe(BaseDatos.PorcentajeAjusteCurvaSinf->text());
-  const int sup = EnteroDe(BaseDatos.PorcentajeAjusteCurvaSsup->text());
+  const int nid = EnteroDe(BaseDatos.eNidCentral);
+  const int inf = EnteroDe(BaseDatos.PorcentajeAjusteCurvaSinf->text(), "Rango de ajuste (inferior)");
+  const int sup = EnteroDe(BaseDatos.PorcentajeAjusteCurvaSsup->text(), "Rango de ajuste (superior)");
   modelos_.SoltarParqueMT();
   nidCentral = nid;
   PorcentajeAjusteInf = inf;
@@ -493,7 +652,7 @@ void TFormAurvend::btLoadFromArchi_ModeloMTySeriesClick() {
 }
 
 void TFormAurvend::btCalcularMCClick() {
-  const int nid = EnteroDe(BaseDatos.eNidCentral->text());
+  const int nid = EnteroDe(BaseDatos.eNidCentral);
   nidCentral = nid;
   std::string archivo;
   std::shared_ptr<TParque_ModeloCombinado> mc = CrearModeloCombinado(ArchiCalibrador(nid), "", archivo);
@@ -533,7 +692,7 @@ void TFormAurvend::CalibrarSimpleEthaMeteoClick() {
 }
 
 void TFormAurvend::btCambiar_roClick() {
-  const double x = StrToReal(Teorico.eEthaMolino->Texto());
+  const double x = RealDe(Teorico.eEthaMolino);
   if (ParqueMT() == nullptr) {
     dialogos_->Informar(MENSAJE_SIN_CALIBRADOR);
     return;
@@ -547,13 +706,13 @@ void TFormAurvend::btCambiar_roClick() {
 }
 
 void TFormAurvend::CalcularvientoClick() {
-  const double P = StrToReal(Teorico.vientoparapot->Texto());
+  const double P = RealDe(Teorico.vientoparapot);
   if (ParqueMT() == nullptr) {
     dialogos_->Informar(MENSAJE_SIN_CALIBRADOR);
     return;
   }
-  const double d = StrToReal(Teorico.eDir->Texto());
-  const double v = StrToReal(Teorico.eVAnemoEntrada->Texto());
+  const double d = RealDe(Teorico.eDir);
+  const double v = RealDe(Teorico.eVAnemoEntrada);
   const TResultadoVientoMT r = VientoParaPotenciaMT(*ParqueMT(), d, v, P);
   if (r.excedeAutorizada) {
     dialogos_->Informar(MensajePotenciaAutorizada(ParqueMT()->potencia_autorizada_mw));
@@ -570,7 +729,7 @@ void TFormAurvend::btUpdateMTinDBClick() {
 
 void TFormAurvend::btBajarParqueClick() {
   modelos_.SoltarParqueMT();
-  nidCentral = EnteroDe(BaseDatos.eNidCentral->text());
+  nidCentral = EnteroDe(BaseDatos.eNidCentral);
   std::string archivo;
   std::shared_ptr<TParque_ModeloTeorico> p = bd_->BajarParque(nidCentral, archivo);
   modelos_.PonerParqueMT(std::move(p));
@@ -580,7 +739,7 @@ void TFormAurvend::btBajarParqueClick() {
 
 void TFormAurvend::CrearSupercentralClick() {
   const TDAofNInt nids = StrToDAofNInt(BaseDatos.NIDcentralesAunir->Texto(), ';');
-  const int nidMeteo = EnteroDe(BaseDatos.NIDcentralAnemo->text());
+  const int nidMeteo = EnteroDe(BaseDatos.NIDcentralAnemo);
   modelos_.SoltarParqueMT();
   std::string archivoCLP;
   std::shared_ptr<TParque_ModeloTeorico> p =
@@ -591,7 +750,7 @@ void TFormAurvend::CrearSupercentralClick() {
 }
 
 void TFormAurvend::BorrarSupercentralClick() {
-  const int n = EnteroDe(BaseDatos.NIDsupercentralBorrar->text());
+  const int n = EnteroDe(BaseDatos.NIDsupercentralBorrar);
   std::string mensaje;
   const bool borrada = bd_->BorrarSupercentral(
       n, [this](const std::string& t, const std::string& p) { return dialogos_->Confirmar(t, p); }, mensaje);
@@ -622,12 +781,14 @@ void TFormAurvend::btProcesarSeriesConMCClick() {
     return;
   }
   const int nid = CalibradorActual()->ModeloTeorico->nid_central;
+  const int B = EnteroDe(Usuario.eHoras_Buffer);
+  const std::optional<double> factor = FactorParaRestricciones(nid);
+  if (!factor) return;
   if (!ElegirSeriesDeCentral(nid)) return;
-  const int B = EnteroDe(Usuario.eHoras_Buffer->text());
   TDAofRecsEnergiaPorFecha energias;
   const TResultadoVentana r = CalcularConTodosLosDatos(
       *ModeloMC(), ArchivoSeriesActual, BaseDatos.FechaDesde->Fecha(), BaseDatos.FechaHasta->Fecha(), B,
-      bd_->FactorSMEC, false, false, energias, CarpetaCentral(nid), 0, EstimadorElegido());
+      FactorFijo(*factor), false, false, energias, CarpetaCentral(nid), 0, EstimadorElegido());
   dialogos_->Informar("Cálculo terminado. Resultados: " + r.archivoResultados);
 }
 
@@ -642,11 +803,13 @@ void TFormAurvend::btProcesarRestriccionesClick() {
   if (!HayCalibrador()) return;
   const int n = CalibradorActual()->ModeloTeorico->nid_central;
   const std::string pmc = ArchiModeloMC(n);
+  const int B = EnteroDe(Usuario.eHoras_Buffer);
+  const std::optional<double> factor = FactorParaRestricciones(n);
+  if (!factor) return;
   if (!ElegirSeriesDeCentral(n)) return;
-  const int B = EnteroDe(Usuario.eHoras_Buffer->text());
   const TResultadoRestricciones r = CalcularSoloRestricciones(
       pmc, ArchivoSeriesActual, BaseDatos.FechaDesde->Fecha(), BaseDatos.FechaHasta->Fecha(), B,
-      bd_->FactorSMEC, CarpetaCentral(n), 0, EstimadorElegido());
+      FactorFijo(*factor), CarpetaCentral(n), 0, EstimadorElegido());
   dialogos_->Informar("Cálculo terminado: " + std::to_string(r.periodos.size()) +
                       " períodos de restricción. Reporte horario: " + r.archivoHorario);
 }
@@ -658,7 +821,7 @@ void TFormAurvend::Button1Click() {
     dialogos_->Informar("Cargue primero un modelo calibrado (.pmc) con \"Cargar Modelo Calibrado\".");
     return;
   }
-  const double d = StrToReal(Teorico.eDir->Texto());
+  const double d = RealDe(Teorico.eDir);
   LeerParametrosModeloTeorico();
   const TCurvasModelos c = GraficoCurvasModelos(*ParqueMT(), *CalibradorActual(), *ModeloMC(), d);
   Curvas.PaintBox1->Llenar(Qt::white);

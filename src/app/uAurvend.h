@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/ubdventana.h"
@@ -63,6 +64,8 @@ public:
   TImageList barracolores_imglst{28, 28, {}};
   // The file dialogs (shown through TDialogos under these names).
   TFiltroDialogo odCalibrador{"*.clp", "", ""};
+  // The calibrator dialog when it loads a combined model: its files too.
+  TFiltroDialogo odModeloCalibrado{"*.clp;;*.pmc", "", ""};
   TFiltroDialogo sdCalibrador{"*.clp", "clp", ""};
   TFiltroDialogo OpenDialog1{"", "", ""};
   TFiltroDialogo odProcesarSeries{"*.sas", "", ""};
@@ -88,6 +91,8 @@ public:
   void Button1Click();
   void pb_Parque_originalMouseMove(int X, int Y);
   void pb_Parque_originalMouseDown(int X, int Y);
+  // The turbine under the pointer on the user's map: its id, wind and power in lMolino1.
+  void pb_Parque_simpleMouseMove(int X, int Y);
   void TabSheet4Show();
   // Twins: each copies its control's text (or date) into one other control.
   void eDir1Change(), eDirChange(), eVAnemoEntrada1Change(), eVAnemoEntradaChange(), eAlfaTerreno1Change(),
@@ -116,9 +121,23 @@ public:
   void MostrarCalibrador();
   void CargarCalibrador(const std::string& archivo);
   void CargarModeloCalibrado(const std::string& archivo);
-  // Draws the farm map of ParqueMT on a paint box (kept in its picture).
+  // Draws the farm map of ParqueMT on a paint box (kept in its picture), fitted to the part in view.
   void VelocidadesMT_To_PB(TPaintBox* pb);
+  // The part of the map box in view on the page shown (the whole box when the window is hidden).
+  QSize TamanoVisibleDelMapa() const;
   void Graficar_Estadistica_Datos_ME();
+  // The SMEC/SCADA factor of farm nid for a restriction action: the typed one, else the database's (a
+  // farm set up from files is put into the database first, with the factor asked for). None when the
+  // user cancelled (said so).
+  std::optional<double> FactorParaRestricciones(int nid);
+  // The factor box shows farm nid's factor from the database (empty when it has none or there is no
+  // database).
+  void MostrarFactorDeLaBase(int nid);
+  // The database label and dbCon, as the database operations stand now.
+  void MostrarBaseDeDatos();
+  // The number in a box; a text that is not one raises naming the box by its caption (of its twin on
+  // the user's page when it has one there: the box the user typed in).
+  double RealDe(const TLabeledEdit* casilla) const;
 
   // Runs a handler through the guard: nothing when an action is running; a failure is shown in an
   // error box. Returns false when the handler failed or did not run.
@@ -152,7 +171,11 @@ private:
   bool HayCalibrador();
   // ParqueMT is held and its map viewport has been fitted to a box.
   bool MapaAjustado() const;
-  int EnteroDe(const QString& texto) const;
+  // The integer in a box; a text that is not one raises naming the box (`casilla`).
+  static int EnteroDe(const QString& texto, const std::string& casilla);
+  static int EnteroDe(const TLabeledEdit* casilla);
+  // The twin of a theoretical-model box on the user's page (the box itself when it has none).
+  const TLabeledEdit* CasillaDelUsuario(const TLabeledEdit* casilla) const;
 
   std::unique_ptr<TDialogos> dialogos_;
   std::unique_ptr<TOperacionesBD> bd_;

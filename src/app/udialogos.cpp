@@ -1,6 +1,8 @@
 #include "app/udialogos.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
 
@@ -8,7 +10,10 @@ namespace {
 
 QString Filtro(const TFiltroDialogo& f) {
   if (f.filtro.empty()) return QString();
-  return QString::fromStdString(f.filtro) + " (" + QString::fromStdString(f.filtro) + ")";
+  QStringList filtros;
+  for (const QString& x : QString::fromStdString(f.filtro).split(";;", Qt::SkipEmptyParts))
+    filtros << x + " (" + x + ")";
+  return filtros.join(";;");
 }
 
 // Message texts use CR as their line break; the box shows it as a new line.
@@ -52,6 +57,15 @@ public:
   bool Confirmar(const std::string& titulo, const std::string& texto) override {
     return QMessageBox::question(padre_, QString::fromStdString(titulo), Mensaje(texto),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  }
+
+  std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& pregunta,
+                                        const std::string& inicial) override {
+    bool ok = false;
+    const QString t = QInputDialog::getText(padre_, QString::fromStdString(titulo), Mensaje(pregunta),
+                                            QLineEdit::Normal, QString::fromStdString(inicial), &ok);
+    if (!ok) return std::nullopt;
+    return t.toStdString();
   }
 
 private:

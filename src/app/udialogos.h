@@ -6,7 +6,8 @@
 #include <string>
 
 struct TFiltroDialogo {
-  std::string filtro;    // "*.clp", "*.sas" or empty (all files)
+  std::string filtro;    // "*.clp", "*.sas", several joined by ";;" ("*.clp;;*.pmc", the first shown
+                         // first), or empty (all files)
   std::string extension; // default extension of a save dialog ("clp"), empty otherwise
   std::string carpeta;   // initial folder, empty for the last one used
 };
@@ -23,6 +24,9 @@ public:
   virtual void Error(const std::string& texto) = 0;
   // A Yes/No box with a question icon; true only for Yes.
   virtual bool Confirmar(const std::string& titulo, const std::string& texto) = 0;
+  // A one-line text asked for (`inicial` offered); none when cancelled.
+  virtual std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& pregunta,
+                                                const std::string& inicial) = 0;
 };
 
 // The toolkit's dialogs, parented on `padre`.

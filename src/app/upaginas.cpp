@@ -109,6 +109,12 @@ void CrearEntradasUsuario(TControlesPaginaUsuario& c) {
   // The censored estimator of the energy not supplied, off by default (the described one runs).
   c.cbEstimadorCensurado = Casilla("cbEstimadorCensurado", "Estimador censurado", p);
   c.eHoras_Buffer = new TLabeledEdit("eHoras_Buffer", "Muestras Buffer", "6", p);
+  // The SMEC/SCADA factor of both restriction actions: read from the database, or typed.
+  c.eFactorSMEC1 = new TLabeledEdit("eFactorSMEC1", "Factor SMEC/SCADA", "", p);
+  c.lBaseDatos1 = Etiqueta("lBaseDatos1", "Base de datos:", p);
+  c.lBaseDatos1->setWordWrap(true);
+  c.lBaseDatos1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  c.lMolino1 = Etiqueta("lMolino1", "", p);
 }
 
 void ColocarEntradasUsuario(const TControlesPaginaUsuario& c) {
@@ -128,8 +134,10 @@ void ColocarEntradasUsuario(const TControlesPaginaUsuario& c) {
                                       {c.FechaDesde1, c.FechaHasta1},
                                       {c.btProcesarSeriesConMC1, c.btProcesarRestricciones1},
                                       {c.cbSoloTeorico, c.eHoras_Buffer},
-                                      {c.cbEstimadorCensurado, nullptr}});
-  g->setRowStretch(f, 1);
+                                      {c.cbEstimadorCensurado, c.eFactorSMEC1}});
+  g->addWidget(c.lBaseDatos1, f, 0, 1, 2);
+  g->addWidget(c.lMolino1, f + 1, 0, 1, 2);
+  g->setRowStretch(f + 2, 1);
   for (TLabeledEdit* e : c.GroupBox2->findChildren<TLabeledEdit*>())
     e->Edit()->setFixedWidth(190);
 }

@@ -43,6 +43,12 @@ struct TControlesPaginaUsuario {
   QCheckBox* cbSoloTeorico = nullptr;
   QCheckBox* cbEstimadorCensurado = nullptr;
   TLabeledEdit* eHoras_Buffer = nullptr;
+  // The SMEC/SCADA factor the restriction actions use (empty: read from the database).
+  TLabeledEdit* eFactorSMEC1 = nullptr;
+  // Which database the window uses.
+  QLabel* lBaseDatos1 = nullptr;
+  // The turbine under the pointer on the map: its id, wind and power.
+  QLabel* lMolino1 = nullptr;
 };
 
 // TabSheet2: the theoretical model, its parameters, calibration and turbine editing.

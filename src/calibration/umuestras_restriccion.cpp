@@ -7,28 +7,8 @@
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
-#include "num/uconsola.h"
 #include "series/useriestemporales.h"
 #include "series/uvaloresimposibles.h"
-
-namespace {
-
-// A sink that keeps the text and passes the progress on to the sink it replaces.
-class TConsolaQueGuarda : public TConsola {
-public:
-  explicit TConsolaQueGuarda(TConsola& destino) : destino_(destino) {}
-  void Escribir(std::string_view texto) override { texto_ += texto; }
-  void Progreso(std::string_view etiqueta, long long paso, long long total) override {
-    destino_.Progreso(etiqueta, paso, total);
-  }
-  const std::string& Texto() const { return texto_; }
-
-private:
-  TConsola& destino_;
-  std::string texto_;
-};
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Time axis
@@ -139,12 +119,25 @@ TDAofRecsFechas DetectarRestricciones(const TSeriesDeDatos& series, double& fech
 // Filters and the prepared series
 // ---------------------------------------------------------------------------------------------
 
-TFiltrosDeSerie FiltrosDeSerie(const TParque_ModeloTeorico& MT, const TSeriesDeDatos& series) {
+namespace {
+
+TFiltrosDeSerie FiltrosContados(const TParque_ModeloTeorico& MT, const TSeriesDeDatos& series,
+                                TConteoFiltros& conteo) {
   TFiltrosDeSerie f;
   TVectR PE = series.series[C_PE];
   f.fDisp = series.series[C_DISP];
-  FiltrarMuestras(MT, series.series[C_VEL], series.series[C_DIR], PE, series.series[C_CGM], f.fDisp, false,
-                  f.huecos, f.coherencia, f.cgm, f.distancia, f.disponibilidad);
+  conteo =
+      ContarFiltrosDeMuestras(MT, series.series[C_VEL], series.series[C_DIR], PE, series.series[C_CGM],
+                              f.fDisp, false, f.huecos, f.coherencia, f.cgm, f.distancia, f.disponibilidad);
+  return f;
+}
+
+} // namespace
+
+TFiltrosDeSerie FiltrosDeSerie(const TParque_ModeloTeorico& MT, const TSeriesDeDatos& series) {
+  TConteoFiltros conteo;
+  TFiltrosDeSerie f = FiltrosContados(MT, series, conteo);
+  InformarFiltros(conteo);
   return f;
 }
 
@@ -160,17 +153,12 @@ TSeriesRestriccion::TSeriesRestriccion(const TParque_ModeloTeorico& MT,
                                        std::shared_ptr<const TSeriesDeDatos> series)
     : series_(std::move(series)) {
   ComprobarSeriesRestriccion(*series_);
-  TConsolaQueGuarda guarda(Consola());
-  {
-    const TConsolaInstalada instalada(guarda);
-    filtros_ = FiltrosDeSerie(MT, *series_);
-  }
-  lineasFiltros_ = guarda.Texto();
+  filtros_ = FiltrosContados(MT, *series_, conteoFiltros_);
 }
 
 TSeriesRestriccion::TSeriesRestriccion(const TParque_ModeloTeorico& MT, const TSeriesDeDatos& series)
     : TSeriesRestriccion(MT, std::shared_ptr<const TSeriesDeDatos>(&series, [](const TSeriesDeDatos*) {})) {}
 
 void TSeriesRestriccion::InformarFiltros() const {
-  if (!lineasFiltros_.empty()) Consola().Escribir(lineasFiltros_);
+  ::InformarFiltros(conteoFiltros_);
 }

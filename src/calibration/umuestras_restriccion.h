@@ -14,6 +14,7 @@
 #include <string>
 
 #include "calibration/uparques_modelocombinado.h"
+#include "empirical/uparques_modeloempirico.h"
 #include "num/matreal.h"
 #include "num/xmatdefs.h"
 
@@ -64,9 +65,10 @@ struct TFiltrosDeSerie {
 TFiltrosDeSerie FiltrosDeSerie(const TParque_ModeloTeorico& MT, const TSeriesDeDatos& series);
 
 // A series as one restriction run uses it, prepared once: checked for the job's channels, its sample
-// filters computed over the whole series, and the filter chain's console lines kept, so that every
-// computation of the run that filters prints them (InformarFiltros) as if it had filtered the series
-// itself. Shares the series read-only (owned, or borrowed from a caller that keeps it alive).
+// filters computed over the whole series (printing nothing), and what each filter flagged kept, so that
+// every computation of the run that filters prints the filter chain's lines (InformarFiltros) as if it
+// had filtered the series itself. Shares the series read-only (owned, or borrowed from a caller that keeps it
+// alive).
 class TSeriesRestriccion {
 public:
   // The series of file `archivo`, read and with impossible values turned into gaps for PAut.
@@ -84,5 +86,5 @@ public:
 private:
   std::shared_ptr<const TSeriesDeDatos> series_;
   TFiltrosDeSerie filtros_;
-  std::string lineasFiltros_;
+  TConteoFiltros conteoFiltros_; // what each filter flagged, printed by InformarFiltros
 };

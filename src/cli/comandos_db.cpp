@@ -1,11 +1,14 @@
 // aurvend-cli: the central database family ("db consulta", "db importar", "db bajar", "db subir",
 // "db supercentral crear|borrar", "db factor"), through the SQL gateway given by --pasarela URL or
-// AURVEND_PASARELA.
+// AURVEND_PASARELA, else through the embedded gateway on the base folder's database (started for the
+// command and stopped at its end).
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
 #include "calibration/ucalibrador.h"
 #include "cli/comandos.h"
+#include "farm/ucarpetas.h"
 #include "num/uauxiliares.h"
 #include "workflows/wbasedatos.h"
 
@@ -50,10 +53,29 @@ int DbImportar(const cli::TArgs& args) {
   return 0;
 }
 
+// A farm set up from files (its .pmt in its folder) that has no row in centrales gets its rows from
+// that file with --factor-smec; without the option, a message names it.
+void DarDeAltaSiFalta(TDBveskCon& con, const cli::TOpciones& o, int nid) {
+  if (ExisteCentral(con, nid)) return;
+  std::error_code e;
+  if (!std::filesystem::is_regular_file(ArchiModeloMT(nid), e))
+    throw Exception("La central " + std::to_string(nid) + " no existe en la tabla centrales.");
+  if (!o.tiene("factor-smec"))
+    throw Exception("La central " + std::to_string(nid) +
+                    " no existe en la tabla centrales. Para darla de alta " + "desde su modelo " +
+                    ArchiModeloMT(nid) +
+                    ", indique su factor SMEC/SCADA con --factor-smec F (mayor que 0 y hasta 2).");
+  const TResultadoImportacion r = AltaDesdeArchivos(con, nid, o.real("factor-smec"));
+  std::cout << "Central " << nid << " dada de alta desde " << ArchiModeloMT(nid) << ": " << r.nMolinos
+            << " aerogeneradores, " << r.nCurvas << " curvas, modelo " << r.nidModelo << "\n";
+}
+
 int DbBajar(const cli::TArgs& args) {
-  cli::TOpciones o(args, {"nid", "pasarela"});
+  cli::TOpciones o(args, {"nid", "pasarela", "factor-smec"});
   auto con = Conexion(o);
-  BajarParque(*con, o.entero("nid"));
+  const int nid = o.entero("nid");
+  DarDeAltaSiFalta(*con, o, nid);
+  BajarParque(*con, nid);
   return 0;
 }
 
@@ -113,13 +135,17 @@ int DbSupercentral(const cli::TArgs& args) {
 }
 
 int DbFactor(const cli::TArgs& args) {
-  cli::TOpciones o(args, {"nid", "pasarela"});
+  cli::TOpciones o(args, {"nid", "pasarela", "factor-smec"});
   auto con = Conexion(o);
-  std::cout << cli::RealCLI(LeerFactorSMEC(*con, o.entero("nid"))) << "\n";
+  const int nid = o.entero("nid");
+  DarDeAltaSiFalta(*con, o, nid);
+  std::cout << cli::RealCLI(LeerFactorSMEC(*con, nid)) << "\n";
   return 0;
 }
 
-const char* kPasarela = "                                    (pasarela: --pasarela URL, o AURVEND_PASARELA)";
+const char* kPasarela =
+    "                                    (pasarela: --pasarela URL, o AURVEND_PASARELA; sin ellas,\n"
+    "                                    la base embebida aurvend.db de la carpeta base)";
 
 cli::TRegistroComando
     regConsulta("db consulta",
@@ -137,9 +163,10 @@ cli::TRegistroComando regImportar(
     &DbImportar);
 cli::TRegistroComando
     regBajar("db bajar",
-             "  db bajar --nid N [--pasarela URL]\n"
+             "  db bajar --nid N [--factor-smec F] [--pasarela URL]\n"
              "                                    baja el modelo teórico de la central N de la base\n"
-             "                                    y lo guarda en su carpeta (.pmt)",
+             "                                    y lo guarda en su carpeta (.pmt); una central que\n"
+             "                                    solo tiene su .pmt se da de alta con su factor F",
              &DbBajar);
 cli::TRegistroComando
     regSubir("db subir",
@@ -156,7 +183,7 @@ cli::TRegistroComando regSupercentral(
     "                                    borra la supercentral de la base (pregunta salvo --si)",
     &DbSupercentral);
 cli::TRegistroComando regFactor("db factor",
-                                "  db factor --nid N [--pasarela URL]\n"
+                                "  db factor --nid N [--factor-smec F] [--pasarela URL]\n"
                                 "                                    factor SMEC/SCADA de la central N",
                                 &DbFactor);
 

@@ -9,6 +9,7 @@
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
 #include "num/xmatdefs.h"
+#include "workflows/wpasarela_embebida.h"
 
 namespace cli {
 
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
     barra.emplace();
     instalada.emplace(*barra);
   }
+  // Without a configured gateway, the database commands use the embedded one, stopped on return.
+  TBaseDeTrabajoInstalada base;
   try {
     const cli::TArgs args = cli::QuitarOpcionesDeSalida(cli::TArgs(argv + 1 + consumidos, argv + argc));
     int rc = it->second.funcion(args);

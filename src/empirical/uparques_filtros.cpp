@@ -6,8 +6,8 @@
 #include "num/uauxiliares.h"
 #include "num/uconsola.h"
 
-void NormalizarDisponibilidad(TVectR& fDisp, const TParque_ModeloTeorico& ModeloTeorico) {
-  if (fDisp.n() < 1) return;
+std::string NormalizarDisponibilidad(TVectR& fDisp, const TParque_ModeloTeorico& ModeloTeorico) {
+  if (fDisp.n() < 1) return "";
   const double m = fDisp.max();
   const double nm = ModeloTeorico.n_molinos;
   // The maximum lies nearer the number of turbines than 1: the series is not per unit.
@@ -21,10 +21,11 @@ void NormalizarDisponibilidad(TVectR& fDisp, const TParque_ModeloTeorico& Modelo
       divisor = nm;
       nota = " Asumo que es cantidad de máquinas y divido por este valor.";
     }
-    TLineaConsola() << "WARNING!!!: max_fd: " << RealATextoGeneral(divisor) << nota << "\n";
     for (int k = 1; k <= fDisp.n(); ++k)
       fDisp.pon_e(k, fDisp.e(k) / divisor);
+    return "WARNING!!!: max_fd: " + RealATextoGeneral(divisor) + nota + "\n";
   }
+  return "";
 }
 
 int FiltroRepetidos(TDAOfBoolean& flags, const TVectR& x, int w, const TDAOfBoolean& mascara) {
@@ -57,17 +58,18 @@ int FiltroRepetidos(TDAOfBoolean& flags, const TVectR& x, int w, const TDAOfBool
   return total;
 }
 
-void FiltrarMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& Vel, const TVectR& Ang,
-                     TVectR& PE, const TVectR& CGM, TVectR& fDisp, bool normalizar, TDAOfBoolean& Filt_Huecos,
-                     TDAOfBoolean& Filt_Coherencia, TDAOfBoolean& Filt_CGM, TDAOfBoolean& Filtro_Distancia,
-                     TDAOfBoolean& Filt_Disponibilidad) {
+TConteoFiltros ContarFiltrosDeMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& Vel,
+                                       const TVectR& Ang, TVectR& PE, const TVectR& CGM, TVectR& fDisp,
+                                       bool normalizar, TDAOfBoolean& Filt_Huecos,
+                                       TDAOfBoolean& Filt_Coherencia, TDAOfBoolean& Filt_CGM,
+                                       TDAOfBoolean& Filtro_Distancia, TDAOfBoolean& Filt_Disponibilidad) {
   const int N = Vel.n();
   for (TDAOfBoolean* f : {&Filt_Huecos, &Filt_Coherencia, &Filt_CGM, &Filtro_Distancia, &Filt_Disponibilidad})
     f->assign(N + 1, false);
   const double PAut = ModeloTeorico.potencia_autorizada_mw;
+  TConteoFiltros conteo;
 
   // Gaps: missing or absurd values.
-  int cnt = 0;
   for (int k = 1; k <= N; ++k) {
     const double v = Vel.e(k), p = PE.e(k);
     // Written as ranges so that a NaN value is a gap too; a direction beyond a million degrees is
@@ -76,45 +78,56 @@ void FiltrarMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& V
     if (!(v >= -10 && v <= 80) || !(a >= -1000 && a <= MAX_DIRECCION_MEDIDA) ||
         !(p >= -1000 && p <= 1.2 * PAut) || !(cgm >= -1000)) {
       Filt_Huecos[k] = true;
-      ++cnt;
+      ++conteo.huecos;
     }
   }
-  TLineaConsola() << "Filtrado de huecos: " << cnt << "\n";
 
-  NormalizarDisponibilidad(fDisp, ModeloTeorico);
+  conteo.avisoDisponibilidad = NormalizarDisponibilidad(fDisp, ModeloTeorico);
 
   // Availability: partly available farm or power beyond what the available turbines can give.
-  cnt = 0;
   for (int k = 1; k <= N; ++k) {
     if (Filt_Huecos[k]) continue;
     const double fd = fDisp.e(k);
     if (fd < 0.8 || fd > 1.001 || PE.e(k) / fd > 1.02 * PAut) {
       Filt_Disponibilidad[k] = true;
-      ++cnt;
+      ++conteo.disponibilidad;
     } else if (normalizar) {
       PE.pon_e(k, PE.e(k) / fd);
     }
   }
-  TLineaConsola() << "Filtrado por Disp < 0.8 o PDato/fdisp > PAutorizada: " << cnt << "\n";
 
-  TLineaConsola() << "Filtro repetidos vel: " << FiltroRepetidos(Filt_Coherencia, Vel, 8, Filt_Huecos)
-                  << "\n";
-  TLineaConsola() << "Filtro repetidos dir: " << FiltroRepetidos(Filt_Coherencia, Ang, 8, Filt_Huecos)
-                  << "\n";
-
+  conteo.repetidosVel = FiltroRepetidos(Filt_Coherencia, Vel, 8, Filt_Huecos);
+  conteo.repetidosDir = FiltroRepetidos(Filt_Coherencia, Ang, 8, Filt_Huecos);
   // At its setpoint the farm holds a constant power: such stretches are not stuck measurements.
   TDAOfBoolean mascaraPot(N + 1, false);
   for (int k = 1; k <= N; ++k)
     mascaraPot[k] = Filt_Huecos[k] || std::fabs(PE.e(k) - CGM.e(k)) <= 0.03 * PAut;
-  TLineaConsola() << "Filtro repetidos Pot: " << FiltroRepetidos(Filt_Coherencia, PE, 8, mascaraPot) << "\n";
+  conteo.repetidosPot = FiltroRepetidos(Filt_Coherencia, PE, 8, mascaraPot);
 
-  cnt = 0;
   for (int k = 1; k <= N; ++k) {
     if (Filt_Huecos[k]) continue;
     if (CGM.e(k) < 0.99 * PAut) {
       Filt_CGM[k] = true;
-      ++cnt;
+      ++conteo.cgm;
     }
   }
-  TLineaConsola() << "Filtro CGM < PAut*0.99: " << cnt << "\n";
+  return conteo;
+}
+
+void InformarFiltros(const TConteoFiltros& c) {
+  TLineaConsola() << "Filtrado de huecos: " << c.huecos << "\n";
+  if (!c.avisoDisponibilidad.empty()) Consola().Escribir(c.avisoDisponibilidad);
+  TLineaConsola() << "Filtrado por Disp < 0.8 o PDato/fdisp > PAutorizada: " << c.disponibilidad << "\n";
+  TLineaConsola() << "Filtro repetidos vel: " << c.repetidosVel << "\n";
+  TLineaConsola() << "Filtro repetidos dir: " << c.repetidosDir << "\n";
+  TLineaConsola() << "Filtro repetidos Pot: " << c.repetidosPot << "\n";
+  TLineaConsola() << "Filtro CGM < PAut*0.99: " << c.cgm << "\n";
+}
+
+void FiltrarMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& Vel, const TVectR& Ang,
+                     TVectR& PE, const TVectR& CGM, TVectR& fDisp, bool normalizar, TDAOfBoolean& Filt_Huecos,
+                     TDAOfBoolean& Filt_Coherencia, TDAOfBoolean& Filt_CGM, TDAOfBoolean& Filtro_Distancia,
+                     TDAOfBoolean& Filt_Disponibilidad) {
+  InformarFiltros(ContarFiltrosDeMuestras(ModeloTeorico, Vel, Ang, PE, CGM, fDisp, normalizar, Filt_Huecos,
+                                          Filt_Coherencia, Filt_CGM, Filtro_Distancia, Filt_Disponibilidad));
 }

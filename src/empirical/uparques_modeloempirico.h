@@ -34,8 +34,9 @@ class Tf_ddp_VectDeMuestras;
 // ---------------------------------------------------------------------------------------------
 
 // Scales an availability series that is not per unit (per cent or turbine count) to per unit, in
-// place, printing "WARNING!!!: max_fd: ..." when it does; leaves it alone otherwise.
-void NormalizarDisponibilidad(TVectR& fDisp, const TParque_ModeloTeorico& ModeloTeorico);
+// place, and returns the console line that says so ("WARNING!!!: max_fd: ...", with its line end);
+// leaves it alone and returns "" otherwise. Prints nothing.
+std::string NormalizarDisponibilidad(TVectR& fDisp, const TParque_ModeloTeorico& ModeloTeorico);
 
 // Marks in `flags` the runs of exactly equal values of x longer than w (all but the last sample of a
 // run of at least w + 1 values); masked samples end a run. Returns the count of closed runs' flags.
@@ -44,11 +45,25 @@ int FiltroRepetidos(TDAOfBoolean& flags, const TVectR& x, int w, const TDAOfBool
 // A measured direction beyond this many degrees is no measurement: the gap filter drops it.
 inline constexpr double MAX_DIRECCION_MEDIDA = 1e6;
 
+// What each filter of the chain flagged, in the chain's order.
+struct TConteoFiltros {
+  int huecos = 0, disponibilidad = 0, repetidosVel = 0, repetidosDir = 0, repetidosPot = 0, cgm = 0;
+  std::string avisoDisponibilidad; // NormalizarDisponibilidad's line, printed after the gaps' line
+};
+// The filter chain's console lines, one per filter ("Filtrado de huecos: N", …).
+void InformarFiltros(const TConteoFiltros& conteo);
+
 // The filter chain on one set of sample vectors of equal length N. Resizes the five flag arrays to
 // N + 1 entries, clears them and sets gaps, availability, repeated values and curtailment (the outlier
 // flags stay clear); scales fDisp in place and, with `normalizar`, divides the power of every sample
-// that passes the availability test by its availability. Prints one console line per filter. A NaN
-// speed, direction, power or setpoint is a gap.
+// that passes the availability test by its availability. Prints nothing; returns what each filter
+// flagged. A NaN speed, direction, power or setpoint is a gap.
+TConteoFiltros ContarFiltrosDeMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& Vel,
+                                       const TVectR& Ang, TVectR& PE, const TVectR& CGM, TVectR& fDisp,
+                                       bool normalizar, TDAOfBoolean& Filt_Huecos,
+                                       TDAOfBoolean& Filt_Coherencia, TDAOfBoolean& Filt_CGM,
+                                       TDAOfBoolean& Filtro_Distancia, TDAOfBoolean& Filt_Disponibilidad);
+// ContarFiltrosDeMuestras, then its console lines (InformarFiltros).
 void FiltrarMuestras(const TParque_ModeloTeorico& ModeloTeorico, const TVectR& Vel, const TVectR& Ang,
                      TVectR& PE, const TVectR& CGM, TVectR& fDisp, bool normalizar, TDAOfBoolean& Filt_Huecos,
                      TDAOfBoolean& Filt_Coherencia, TDAOfBoolean& Filt_CGM, TDAOfBoolean& Filtro_Distancia,

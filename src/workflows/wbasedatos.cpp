@@ -1,5 +1,6 @@
 #include "workflows/wbasedatos.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "db/ucentrales_bd.h"
@@ -8,6 +9,7 @@
 #include "num/uauxiliares.h"
 #include "num/uconsola.h"
 #include "workflows/wcalibrador.h"
+#include "workflows/wpasarela_embebida.h"
 
 namespace {
 
@@ -29,6 +31,12 @@ bool FactorSMECValido(double f) {
 } // namespace
 
 std::unique_ptr<TDBveskCon> ConexionPasarela(const std::string& url) {
+  const char* entorno = std::getenv("AURVEND_PASARELA");
+  const bool configurada = !url.empty() || (entorno != nullptr && *entorno != '\0');
+  if (TBaseDeTrabajo* base = BaseDeTrabajoInstalada(); base != nullptr && !configurada) {
+    base->Conexion();
+    return std::make_unique<TDBveskCon>(LeerURLPasarela(base->Pasarela()->URL()));
+  }
   return std::make_unique<TDBveskCon>(url.empty() ? PasarelaDelEntorno() : LeerURLPasarela(url));
 }
 
@@ -116,4 +124,16 @@ TResultadoImportacion ImportarPMT(TDBveskCon& con, const std::string& archivoPMT
                     RealATextoGeneral(*factorSMEC) + ". No se importa " + archivoPMT);
   auto m = TParque_ModeloTeorico::Create_LoadFromArchi(archivoPMT);
   return AltaDeCentral(con, *m, nid, nombre, factorSMEC, archivoPMT);
+}
+
+bool ExisteCentral(TDBveskCon& con, int nidCentral) {
+  return !ConsultarCentral(con, nidCentral)->Eof();
+}
+
+TResultadoImportacion AltaDesdeArchivos(TDBveskCon& con, int nidCentral, double factorSMEC) {
+  const std::string pmt = ArchiModeloMT(nidCentral);
+  if (!ExisteArchivo(pmt))
+    throw Exception("La central " + std::to_string(nidCentral) +
+                    " no existe en la tabla centrales ni tiene su modelo en su carpeta: " + pmt);
+  return ImportarPMT(con, pmt, nidCentral, "", factorSMEC);
 }

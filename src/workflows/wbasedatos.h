@@ -24,7 +24,9 @@
 #include "num/xmatdefs.h"
 
 // A connection to the gateway at `url` ("http://host:port/path"), or, when `url` is empty, at the URL
-// of AURVEND_PASARELA, or at the default (localhost, port 80, "/scripts/vesk.php").
+// of AURVEND_PASARELA, or, when the process installed a base of its own (TBaseDeTrabajoInstalada in
+// workflows/wpasarela_embebida.h), at its embedded gateway (started here at first use), or at the
+// default (localhost, port 80, "/scripts/vesk.php").
 std::unique_ptr<TDBveskCon> ConexionPasarela(const std::string& url = "");
 
 struct TResultadoBajada {
@@ -90,3 +92,10 @@ using TResultadoImportacion = TAltaDeCentral;
 // written and the gateway's error is raised.
 TResultadoImportacion ImportarPMT(TDBveskCon& con, const std::string& archivoPMT, int nid,
                                   const std::string& nombre, std::optional<double> factorSMEC);
+
+// The farm has its row in centrales.
+bool ExisteCentral(TDBveskCon& con, int nidCentral);
+// A farm set up from files (its .pmt in its folder, no row in centrales) put into the database from
+// that file with its SMEC/SCADA factor (ImportarPMT). Raises naming the farm and the file when the
+// farm has no model file.
+TResultadoImportacion AltaDesdeArchivos(TDBveskCon& con, int nidCentral, double factorSMEC);

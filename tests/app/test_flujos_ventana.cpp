@@ -58,6 +58,7 @@ void PrepararArchivos() {
 std::unique_ptr<TOperacionesBD> FactorFijoBD(double f) {
   auto bd = std::make_unique<TOperacionesBD>(OperacionesBD());
   bd->FactorSMEC = FactorFijo(f);
+  bd->ExisteCentral = [](int) { return true; };
   return bd;
 }
 

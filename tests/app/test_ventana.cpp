@@ -16,6 +16,7 @@
 #include "calibration/uparques_modelocombinado.h"
 #include "charts/umapaparque.h"
 #include "db/uvesk.h"
+#include "farm/ucarpetas.h"
 #include "num/uauxiliares.h"
 #include "workflows/wsimulacion.h"
 
@@ -86,11 +87,13 @@ TEST(VentanaInicio, TextosPaginasYTamanos) {
   EXPECT_EQ(w.ParqueMT(), nullptr);
   EXPECT_EQ(w.CalibradorActual(), nullptr);
   EXPECT_EQ(w.ModeloMC(), nullptr);
-  // The one gateway connection, created with the default address; no request is sent.
-  ASSERT_NE(w.dbCon, nullptr);
-  EXPECT_EQ(w.dbCon->Host(), "localhost");
-  EXPECT_EQ(w.dbCon->Puerto(), 80);
-  EXPECT_EQ(w.dbCon->Script(), "/scripts/vesk.php");
+  // Without a configured gateway: the embedded database of the base folder, its gateway not started
+  // before the first database action.
+  EXPECT_EQ(w.dbCon, nullptr);
+  EXPECT_EQ(w.Usuario.lBaseDatos1->text().toStdString(),
+            "Base de datos: " + CarpetaBase() +
+                "/aurvend.db (embebida; su pasarela se inicia con la primera consulta)");
+  EXPECT_EQ(w.Usuario.eFactorSMEC1->Texto(), "");
 }
 
 TEST(VentanaInicio, UnaDireccionDePasarelaIlegibleSoloFallaAlUsarLaBase) {
@@ -275,7 +278,8 @@ TEST(VentanaSimulacion, UnTextoQueNoEvaluaMuestraElErrorYLaVentanaSigueUsable) {
   v->Usuario.eVAnemoEntrada1->setText("9,,5");
   v->Usuario.btCalcular1->click();
   ASSERT_EQ(v.dialogos->errores.size(), 1u);
-  EXPECT_EQ(v.dialogos->errores[0], "Error: no se puede evaluar \"9,,5\" a un número real");
+  EXPECT_EQ(v.dialogos->errores[0],
+            "La casilla «Velocidad E.M. [m/s]» debe ser un número con punto decimal (no coma): \"9,,5\"");
   EXPECT_FALSE(v->Ocupado());
   EXPECT_TRUE(v->PageControl1->isEnabled());
   v->Usuario.eVAnemoEntrada1->setText("9");
@@ -329,7 +333,7 @@ TEST(VentanaMapa, ElDibujoSeConservaYElPunteroMuestraMolinoYPortapapeles) {
   ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
   TParque_ModeloTeorico& p = *v->ParqueMT();
   // The map kept in the box equals the map of the model; an expose repaints it.
-  const QImage esperado = ImagenMapaParque(p, 978, 616).convertToFormat(QImage::Format_ARGB32);
+  const QImage esperado = ImagenMapaParqueAnotado(p, 978, 616).convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(v->Usuario.pb_Parque_simple->Imagen(), esperado);
   EXPECT_EQ(v->Teorico.pb_Parque_original->Imagen(), esperado);
   const QImage pintado = v->Usuario.pb_Parque_simple->grab().toImage().convertToFormat(QImage::Format_ARGB32);

@@ -13,14 +13,15 @@
 
 namespace ventana_prueba {
 
-// Answers file dialogs from a queue (an empty entry cancels), Yes/No boxes from another; keeps every
-// message shown.
+// Answers file dialogs from a queue (an empty entry cancels), Yes/No boxes from another, text questions
+// from a third (an empty entry cancels); keeps every message and question shown.
 struct TDialogosGuion : TDialogos {
   std::deque<std::optional<std::string>> archivos;
   std::deque<bool> respuestas;
   std::vector<std::string> dialogosAbiertos; // names of the file dialogs shown
   std::vector<TFiltroDialogo> filtros;
-  std::vector<std::string> informes, errores, confirmaciones;
+  std::deque<std::optional<std::string>> textos;
+  std::vector<std::string> informes, errores, confirmaciones, preguntas;
 
   std::optional<std::string> Siguiente(const std::string& d, const TFiltroDialogo& f) {
     dialogosAbiertos.push_back(d);
@@ -43,6 +44,14 @@ struct TDialogosGuion : TDialogos {
     if (respuestas.empty()) return false;
     const bool r = respuestas.front();
     respuestas.pop_front();
+    return r;
+  }
+  std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& p,
+                                        const std::string&) override {
+    preguntas.push_back(titulo + "|" + p);
+    if (textos.empty()) return std::nullopt;
+    auto r = textos.front();
+    textos.pop_front();
     return r;
   }
 };
