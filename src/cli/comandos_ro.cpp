@@ -6,6 +6,7 @@
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "workflows/wbasedatos.h"
+#include "workflows/wimportar_zona.h"
 #include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
 
@@ -64,9 +65,10 @@ TOpcionEstimador Estimador(const cli::TOpciones& o) {
 // "Calcular solo las R.O.": every results file and the hourly report, then one line per period
 // (start, end, energy SCADA, energy SMEC) and the totals.
 int RoProcesar(const cli::TArgs& args) {
-  cli::TOpciones o(
-      args, {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela", "estimador"},
-      {"informe"});
+  cli::TOpciones o(args,
+                   {"pmc", "sas", "desde", "hasta", "buffer", "factor", "carpeta", "hilos", "pasarela",
+                    "estimador", "zona"},
+                   {"informe"});
   const std::string pmc = o.texto("pmc"), sas = o.texto("sas");
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
@@ -74,6 +76,9 @@ int RoProcesar(const cli::TArgs& args) {
   cli::ValidarRangoFechas(desde, hasta, true, sas);
   const int B = o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI);
   const TFactorCLI factor = Factor(o);
+  // --zona: the hourly energies also in the operator's clock (an unknown zone stops before the run).
+  std::unique_ptr<TZonaHoraria> zona;
+  if (o.tiene("zona")) zona = std::make_unique<TZonaHoraria>(o.texto("zona"));
   // The output folder stays locked from the job's first file to the report's last one.
   std::shared_ptr<TCerrojoCarpeta> cerrojo;
   const std::string carpeta = o.texto("carpeta", "");
@@ -85,12 +90,19 @@ int RoProcesar(const cli::TArgs& args) {
   factor.Avisar(r.factorSMEC);
   const TArchivosInformeRO inf =
       GraficosEInformeRestricciones(r, sas, desde, hasta + 1, o.tiene("informe"), o.entero("hilos", 0));
+  const std::string horariasLocales = zona ? EscribirHorariasEnHoraLocal(r, *zona) : "";
   if (cli::SalidaResumen()) {
     cli::ResumenRestricciones(r);
     if (!inf.html.empty()) std::cout << "Informe: " << inf.html << "\n";
+    std::cout << "Fechas y horas en UTC, como la serie";
+    if (zona)
+      std::cout << "; energías horarias en hora local (" << zona->Nombre() << "): " << horariasLocales;
+    std::cout << "\n";
     return 0;
   }
   std::cout << "Reporte horario: " << r.archivoHorario << "\n";
+  if (zona)
+    std::cout << "Reporte horario en hora local (" << zona->Nombre() << "): " << horariasLocales << "\n";
   for (size_t i = 0; i < r.periodos.size(); ++i)
     std::cout << "Período\t" << FechaMinutos(r.periodos[i].fechaInicio) << "\t"
               << FechaMinutos(r.periodos[i].fechaFin) << "\t" << cli::RealCLI(r.ventanas[i].E_aj) << "\t"
@@ -129,12 +141,14 @@ cli::TRegistroComando regProcesar(
     "ro procesar",
     "  ro procesar --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--buffer 6]\n"
     "              [--factor F] [--carpeta DIR] [--hilos N] [--pasarela URL]\n"
-    "              [--estimador descrito|censurado]\n"
+    "              [--estimador descrito|censurado] [--informe] [--zona Europe/Madrid]\n"
     "                                    energía no suministrada en los períodos de restricción\n"
     "                                    (hasta el final del día --hasta); sin --factor, el factor\n"
     "                                    SMEC/SCADA de la central se lee de la base de datos;\n"
     "                                    --estimador censurado: nivel local censurado sobre la curva\n"
-    "                                    medida del parque (columna extra F_local)",
+    "                                    medida del parque (columna extra F_local); fechas en UTC;\n"
+    "                                    --zona: también las energías horarias en hora local (.csv\n"
+    "                                    junto al reporte horario)",
     &RoProcesar);
 
 cli::TRegistroComando

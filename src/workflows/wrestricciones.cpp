@@ -11,10 +11,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "calibration/uescritor_horarias_locales.h"
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
+#include "workflows/wimportar_zona.h"
 
 namespace {
 
@@ -137,4 +139,11 @@ TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const st
 
 TFuenteFactorSMEC FactorFijo(double factor) {
   return [factor](int) { return factor; };
+}
+
+std::string EscribirHorariasEnHoraLocal(const TResultadoRestricciones& r, const TZonaHoraria& zona) {
+  const std::string archivo = ArchivoHorariasLocales(r.archivoHorario);
+  EscribirEnergiasHorariasLocales(archivo, r.factorSMEC, r.energiasHorarias,
+                                  [&](long long minutosUTC) { return zona.DesfaseEn(minutosUTC); });
+  return archivo;
 }

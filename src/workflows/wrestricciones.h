@@ -65,3 +65,8 @@ private:
 // the job keeps the folder locked while it writes the job's reports. An empty `factor` gives 0.
 TFuenteFactorSMEC ConCerrojoDeCarpeta(TFuenteFactorSMEC factor, const std::string& carpeta,
                                       std::shared_ptr<TCerrojoCarpeta>& cerrojo);
+
+class TZonaHoraria;
+// The run's hourly energies in the operator's clock `zona` (uescritor_horarias_locales.h), beside its
+// hourly report; returns the file written. Call it while the run's folder is locked.
+std::string EscribirHorariasEnHoraLocal(const TResultadoRestricciones& r, const TZonaHoraria& zona);
