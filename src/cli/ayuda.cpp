@@ -265,7 +265,22 @@ TRegistroEjemplo ejSeriesImportar(
     "celdas vacías (o NaN, NA, -) quedan como hueco (-99999); una fecha repetida conserva la primera fila;\n"
     "las fechas fuera de la grilla de 10 minutos se descartan. Un valor ilegible detiene la importación\n"
     "nombrando línea y columna, sin escribir nada. Por omisión escribe c<N>/c<N>_series10min.sas en la\n"
-    "carpeta base (AURVEND_BASE).\n");
+    "carpeta base (AURVEND_BASE).\n"
+    "Hora local: --zona Europe/Madrid (base de zonas del sistema) en lugar de --utc-offset. Una fecha en\n"
+    "la hora que se salta en primavera detiene la importación; la hora repetida en otoño se lee en el\n"
+    "orden del archivo (primero verano, luego invierno) o con el desplazamiento de la fecha (%z). Con\n"
+    "--zona, una fecha fuera de la grilla de 10 minutos detiene la importación.\n"
+    "Por molino: --por-molino largo (una fila por molino y fecha; molino=COL en --columnas) o ancho (una\n"
+    "columna por molino y canal; {molino} en el nombre, p. ej. vel=WS_{molino}; sin {molino}, columna del\n"
+    "parque). Los molinos son los del .pmt del parque (--pmt); --nombres-molinos \"R80711=1,...\" da los\n"
+    "nombres de la exportación. Un molino informa si tiene potencia y velocidad; pe es la suma, vel, temp,\n"
+    "pres y hr la media, dir la media circular de los que informan; disp, los disponibles / molinos del\n"
+    "parque (p.u.): con disp=COL, los de --codigos-disponible; sin ella, los que informan salvo vel >= 5\n"
+    "m/s con potencia < 2 % de la nominal; extra, los molinos que informan. Un molino repetido en una\n"
+    "fecha, o ausente de la exportación, detiene la importación.\n"
+    "Ejemplo por molino: series importar --csv scada.csv --nid 12 --por-molino largo --columnas\n"
+    "\"fecha=Date_time,molino=Turbine,vel=Ws_avg,dir=Wa_avg,pe=P_avg,temp=Ot_avg,cgm=Setpoint\"\n"
+    "--zona Europe/Madrid --separador \";\" --decimal \",\" --kw pe,cgm --constantes \"pres=1013,hr=70\"\n");
 TRegistroEjemplo ejMtSimular("mt simular", "mt simular --pmt c1/c1_parque_mt.pmt --dir 270 --v 9.5");
 TRegistroEjemplo ejMtViento("mt viento", "mt viento --pmt c1/c1_parque_mt.pmt --dir 270 --v 9.5 --p 30");
 TRegistroEjemplo ejMtMapa("mt mapa", "mt mapa --pmt c1/c1_parque_mt.pmt --dir 270 --v 9.5 --out mapa.png");
