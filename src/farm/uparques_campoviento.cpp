@@ -189,9 +189,10 @@ namespace {
 // of the first and last. The arithmetic of each cell is exactly
 // (pl·(left + right) + pc·centre)·pret + rec. The wider vectors of processors that have them are
 // used when the row is in cache (same operations per cell, no fused multiply–add).
-__attribute__((target_clones("avx2", "default"))) void PropagarFila(const double* __restrict ant,
-                                                                    double* __restrict act, int n, double pl,
-                                                                    double pc, double pret, double rec) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void PropagarFila(const double* __restrict ant,
+                                                                               double* __restrict act, int n,
+                                                                               double pl, double pc,
+                                                                               double pret, double rec) {
 #pragma GCC ivdep
   for (int j = 0; j < n; ++j)
     act[j] = (pl * (ant[j - 1] + ant[j + 1]) + pc * ant[j]) * pret + rec;
