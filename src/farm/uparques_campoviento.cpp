@@ -282,7 +282,15 @@ void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
   estacion(1, fila);
   resto[0] = tramo;
 
-  for (int r = 2; r <= nf; ++r) {
+  // Without the stored grid nothing reads the rows past the last turbine and the station's rows: the
+  // pass ends there.
+  int ultima = nf;
+  if (!guardar) {
+    const std::vector<int>& orden = campo.orden_por_fila_;
+    ultima = std::max(orden.empty() ? 1 : molinos[size_t(orden.back())].posicion.fila, std::max(mP, mN));
+    ultima = std::min(ultima, nf);
+  }
+  for (int r = 2; r <= ultima; ++r) {
     const double* ant = fila;
     const int b = guardar ? 0 : (fila == base ? 1 : 0);
     fila = guardar ? fila + nc : base + size_t(b) * size_t(nc);
