@@ -6,12 +6,11 @@
 //   vectorised like the pass;
 // - the compute bound: the cell update itself (3 multiplies and 3 adds, no fused multiply–add) over
 //   two rows held in cache, vectorised like the pass, per cell.
-// Counters: "celdas/s" (grid cells per second); for the stored pass "razon_vs_kernel" = time per cell
-// of the pass / time per element of the kernel; for the two-row pass "razon_vs_computo" = time per
-// cell of the pass / time per cell of the compute bound, and "razon_con_vs_sin_grilla" = best time of
-// the stored-grid pass / best time of the two-row pass.
-// Larger farms (100 and 400 turbines on the reference layout's spacing) show the cost per cell as the
-// grid grows.
+// Counters: "celdas/s" (grid cells per second, cells the pass skips included); for the stored pass
+// "razon_vs_kernel" = time per cell of the pass / time per element of the kernel; for the two-row pass
+// "razon_vs_computo" = time per cell of the pass / time per cell of the compute bound, and
+// "razon_con_vs_sin_grilla" = best time of the stored-grid pass / best time of the two-row pass. Larger farms
+// (100 and 400 turbines on the reference layout's spacing) show the cost per cell as the grid grows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
