@@ -189,13 +189,31 @@ namespace {
 // of the first and last. The arithmetic of each cell is exactly
 // (pl·(left + right) + pc·centre)·pret + rec. The wider vectors of processors that have them are
 // used when the row is in cache (same operations per cell, no fused multiply–add).
-__attribute__((target_clones("avx2", "default"))) void PropagarFila(const double* __restrict ant,
-                                                                    double* __restrict act, int n, double pl,
-                                                                    double pc, double pret, double rec) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void PropagarFila(const double* __restrict ant,
+                                                                               double* __restrict act, int n,
+                                                                               double pl, double pc,
+                                                                               double pret, double rec) {
 #pragma GCC ivdep
   for (int j = 0; j < n; ++j)
     act[j] = (pl * (ant[j - 1] + ant[j + 1]) + pc * ant[j]) * pret + rec;
 }
+
+// Whether two reals are the same bit for bit (a cell "still the free stream" must be exactly it, sign of
+// zero included).
+bool MismosBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The columns lo..hi (0-based, over the whole row) of a row that may hold something other than the
+// free stream; every other cell of the row holds it exactly. Empty when lo > hi.
+struct TTramo {
+  int lo, hi;
+  bool Vacio() const { return lo > hi; }
+  void Unir(int a, int b) {
+    lo = std::min(lo, a);
+    hi = std::max(hi, b);
+  }
+};
 } // namespace
 
 void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
@@ -206,6 +224,13 @@ void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
   const int* turno = campo.orden_por_fila_.data();
   const int* const fin = turno + campo.orden_por_fila_.size();
   TMolino* const mol = molinos.data();
+
+  // Most of the grid never feels a wake: a cell whose three upstream neighbours hold the free stream
+  // exactly gets the free stream again whenever the cell update maps it onto itself bit for bit (checked
+  // here with the same operations). Each row is then computed only over the span that differs from
+  // the free stream in the row upstream, widened by one cell each way, and trimmed back to the cells
+  // that really differ; the rest of the row holds the free stream. Otherwise every cell is computed.
+  const bool porTramos = MismosBits((pl * (dpl + dpl) + pc * dpl) * pret + rec, dpl);
 
   // Rows are written one after the other into the grid, or alternately into two buffer rows.
   const bool guardar = campo.guardarGrilla;
@@ -222,35 +247,78 @@ void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
             mN = campo.meteo_en_grilla_ ? campo.celdas_meteo_.N : 0;
   const int mV = campo.celdas_meteo_.V, mS = campo.celdas_meteo_.S;
 
-  double* fila = base;
-  std::fill(fila, fila + nc, dpl);
-  for (; turno != fin && mol[*turno].posicion.fila == 1; ++turno)
-    mol[*turno].CalcularFila(fila, rho, fpv3pe, escala);
-  if (mP == 1) {
-    campo.meteo_PV_ = fila[mV - 1];
-    campo.meteo_PS_ = fila[mS - 1];
-  }
-  if (mN == 1) {
-    campo.meteo_NV_ = fila[mV - 1];
-    campo.meteo_NS_ = fila[mS - 1];
-  }
-
-  for (int r = 2; r <= nf; ++r) {
-    const double* ant = fila;
-    fila = guardar ? fila + nc : (fila == base ? base + nc : base);
-    fila[0] = dpl;
-    fila[nc - 1] = dpl;
-    PropagarFila(ant + 1, fila + 1, nc - 2, pl, pc, pret, rec);
-    for (; turno != fin && mol[*turno].posicion.fila == r; ++turno)
-      mol[*turno].CalcularFila(fila, rho, fpv3pe, escala);
+  // Fills the interior cells a..b (clipped to 1..nc-2) of a row with the free stream.
+  auto libre = [&](double* f, int a, int b) {
+    a = std::max(a, 1);
+    b = std::min(b, nc - 2);
+    if (a <= b) std::fill(f + a, f + b + 1, dpl);
+  };
+  // The turbines of grid row r act on their rotor cells, which join the differing span.
+  auto molinosDeFila = [&](int r, double* f, TTramo& tramo) {
+    for (; turno != fin && mol[*turno].posicion.fila == r; ++turno) {
+      TMolino& m = mol[*turno];
+      m.CalcularFila(f, rho, fpv3pe, escala);
+      tramo.Unir(m.posicion.col_ini - 1, m.posicion.col_fin - 1);
+    }
+  };
+  auto estacion = [&](int r, const double* f) {
     if (r == mP) {
-      campo.meteo_PV_ = fila[mV - 1];
-      campo.meteo_PS_ = fila[mS - 1];
+      campo.meteo_PV_ = f[mV - 1];
+      campo.meteo_PS_ = f[mS - 1];
     }
     if (r == mN) {
-      campo.meteo_NV_ = fila[mV - 1];
-      campo.meteo_NS_ = fila[mS - 1];
+      campo.meteo_NV_ = f[mV - 1];
+      campo.meteo_NS_ = f[mS - 1];
     }
+  };
+
+  // With two buffer rows, the span each of them may still hold from two rows back: those cells are
+  // set back to the free stream where the new row is not computed.
+  TTramo resto[2] = {{nc, -1}, {nc, -1}};
+  double* fila = base;
+  std::fill(fila, fila + (guardar ? nc : 2 * size_t(nc)), dpl);
+  TTramo tramo{nc, -1};
+  molinosDeFila(1, fila, tramo);
+  estacion(1, fila);
+  resto[0] = tramo;
+
+  // Without the stored grid nothing reads the rows past the last turbine and the station's rows: the
+  // pass ends there.
+  int ultima = nf;
+  if (!guardar) {
+    const std::vector<int>& orden = campo.orden_por_fila_;
+    ultima = std::max(orden.empty() ? 1 : molinos[size_t(orden.back())].posicion.fila, std::max(mP, mN));
+    ultima = std::min(ultima, nf);
+  }
+  for (int r = 2; r <= ultima; ++r) {
+    const double* ant = fila;
+    const int b = guardar ? 0 : (fila == base ? 1 : 0);
+    fila = guardar ? fila + nc : base + size_t(b) * size_t(nc);
+    fila[0] = dpl;
+    fila[nc - 1] = dpl;
+    if (!porTramos) {
+      PropagarFila(ant + 1, fila + 1, nc - 2, pl, pc, pret, rec);
+    } else {
+      // Interior cells with a neighbour in the upstream span.
+      int a = std::max(tramo.lo - 1, 1), z = std::min(tramo.hi + 1, nc - 2);
+      const TTramo viejo = guardar ? TTramo{1, nc - 2} : resto[b];
+      if (a > z) {
+        libre(fila, viejo.lo, viejo.hi);
+      } else {
+        libre(fila, viejo.lo, std::min(viejo.hi, a - 1));
+        libre(fila, std::max(viejo.lo, z + 1), viejo.hi);
+        PropagarFila(ant + a, fila + a, z - a + 1, pl, pc, pret, rec);
+        while (a <= z && MismosBits(fila[a], dpl))
+          ++a;
+        while (z >= a && MismosBits(fila[z], dpl))
+          --z;
+      }
+      tramo = TTramo{a, z};
+      if (tramo.Vacio()) tramo = TTramo{nc, -1};
+    }
+    molinosDeFila(r, fila, tramo);
+    estacion(r, fila);
+    if (!guardar) resto[b] = porTramos ? tramo : TTramo{0, nc - 1};
   }
   campo.grilla_guardada_ = guardar;
   campo.grilla_valida = true;
