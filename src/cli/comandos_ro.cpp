@@ -76,15 +76,28 @@ int RoProcesar(const cli::TArgs& args) {
   cli::ValidarRangoFechas(desde, hasta, true, sas);
   const int B = o.entero("buffer", 6, 1, cli::MAX_BUFFER_CLI);
   const TFactorCLI factor = Factor(o);
-  // --zona: the hourly energies also in the operator's clock (an unknown zone stops before the run).
+  // --zona, or the zone kept with the farm by its import: the hourly energies also in the operator's
+  // clock (an unknown zone stops the run before anything is written).
   std::unique_ptr<TZonaHoraria> zona;
   if (o.tiene("zona")) zona = std::make_unique<TZonaHoraria>(o.texto("zona"));
+  auto conZonaDelParque = [&zona](TFuenteFactorSMEC fuente) -> TFuenteFactorSMEC {
+    return [&zona, fuente](int nid) {
+      if (!zona)
+        if (const std::string z = ZonaDelParque(nid); !z.empty()) try {
+            zona = std::make_unique<TZonaHoraria>(z);
+          } catch (const Exception& e) {
+            throw Exception("Zona horaria guardada con el parque en " + ArchivoZonaDelParque(nid) + ": " +
+                            e.what());
+          }
+      return fuente ? fuente(nid) : 0.0;
+    };
+  };
   // The output folder stays locked from the job's first file to the report's last one.
   std::shared_ptr<TCerrojoCarpeta> cerrojo;
   const std::string carpeta = o.texto("carpeta", "");
-  TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, B,
-                                                        ConCerrojoDeCarpeta(factor.fuente, carpeta, cerrojo),
-                                                        carpeta, o.entero("hilos", 0), Estimador(o));
+  TResultadoRestricciones r = CalcularSoloRestricciones(
+      pmc, sas, desde, hasta, B, conZonaDelParque(ConCerrojoDeCarpeta(factor.fuente, carpeta, cerrojo)),
+      carpeta, o.entero("hilos", 0), Estimador(o));
   // Charts always (files beside the results), the report on request; the exact output mode prints no
   // line more than before.
   factor.Avisar(r.factorSMEC);

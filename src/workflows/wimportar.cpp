@@ -1008,6 +1008,11 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
     EscribirSerieMolinos(p, g, sumas, conFila, r);
   }
   AnotarAvisos(p, r);
+  // The farm's own series: its clock kept beside it (none with a fixed offset or UTC stamps).
+  if (o.archivoSas.empty()) {
+    GuardarZonaDelParque(o.nid, r.zona);
+    if (!r.zona.empty()) r.archivoZona = ArchivoZonaDelParque(o.nid);
+  }
   return r;
 }
 
@@ -1024,6 +1029,7 @@ std::vector<std::string> LineasResumenImportacion(const TResumenImportacionSCADA
   if (!r.ordenado) l.push_back("Fechas fuera de orden: ordenadas al escribir");
   if (!r.zona.empty()) {
     l.push_back("Zona horaria de las fechas: " + r.zona + " (hora local convertida a UTC)");
+    if (!r.archivoZona.empty()) l.push_back("Zona horaria guardada con el parque: " + r.archivoZona);
     for (const auto& c : r.cambiosHora)
       l.push_back(c);
   }

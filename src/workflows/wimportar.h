@@ -101,13 +101,16 @@ struct TResumenImportacionSCADA {
   std::array<double, N_CANALES> valorConstante{};
   bool ordenado = true;                 // the export's stamps were in time order
   std::string zona;                     // the stamps' time zone, when one was given
+  std::string archivoZona;              // the farm's series written with a zone: where the zone was kept
   std::vector<std::string> cambiosHora; // each change of offset crossed and how its hour was read
   int molinos = 0;                      // per-turbine export: turbines of the layout
   long long sinMolinos = 0;             // of them: samples where no turbine reports
   std::vector<std::string> avisos;      // warnings, one line each
 };
 
-// Reads the export and writes the series file. Raises Exception (Spanish, naming the option, or the
+// Reads the export and writes the series file; when it is the farm's own series (archivoSas empty),
+// keeps the zone beside it, or removes a zone kept before (GuardarZonaDelParque of wimportar_zona.h).
+// Raises Exception (Spanish, naming the option, or the
 // file, line and column) on any mistake, before the series file is touched.
 TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o);
 

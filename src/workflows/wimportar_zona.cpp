@@ -3,6 +3,11 @@
 
 #include <date/tz.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "farm/ucarpetas.h"
+
 #include "num/uauxiliares.h"
 #include "num/utexto_archivos.h"
 
@@ -21,6 +26,14 @@ long long DeSistema(date::sys_seconds s) {
 }
 long long MinutosDe(std::chrono::seconds s) {
   return std::chrono::floor<Minutos>(s).count();
+}
+
+std::string_view SinBlancos(std::string_view s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  return s;
 }
 
 } // namespace
@@ -85,4 +98,27 @@ std::string TextoDesfase(long long minutos) {
   const long long a = minutos < 0 ? -minutos : minutos;
   const auto dos = [](long long x) { return std::string(x < 10 ? "0" : "") + std::to_string(x); };
   return (minutos < 0 ? "-" : "+") + dos(a / 60) + ":" + dos(a % 60);
+}
+
+std::string ArchivoZonaDelParque(int nid) {
+  return ArchiCentral(nid, "_zona_horaria.txt");
+}
+
+void GuardarZonaDelParque(int nid, const std::string& zona) {
+  const std::string archivo = ArchivoZonaDelParque(nid);
+  if (zona.empty()) {
+    std::error_code e;
+    std::filesystem::remove(archivo, e);
+    return;
+  }
+  TEscritorTexto f(archivo);
+  f.EscribirLinea(zona);
+  f.Cerrar();
+}
+
+std::string ZonaDelParque(int nid) {
+  std::ifstream f(ArchivoZonaDelParque(nid));
+  std::string l;
+  if (!f || !std::getline(f, l)) return "";
+  return std::string(SinBlancos(l));
 }

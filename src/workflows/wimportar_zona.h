@@ -47,3 +47,12 @@ private:
 
 // An offset as "+02:00".
 std::string TextoDesfase(long long minutos);
+
+// The clock of a farm's SCADA exports, kept beside its series by an import of its series with a zone
+// (<base>/c<nid>/c<nid>_zona_horaria.txt, one line: the zone's name), so that the restriction job's
+// hourly energies can be given in the operator's clock without naming it again. An import of the
+// farm's series without a zone removes it.
+std::string ArchivoZonaDelParque(int nid);
+void GuardarZonaDelParque(int nid, const std::string& zona); // empty: removes the file
+// The zone kept for the farm; empty when none.
+std::string ZonaDelParque(int nid);

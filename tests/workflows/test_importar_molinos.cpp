@@ -10,6 +10,7 @@
 #include "num/uauxiliares.h"
 #include "workflows/wimportar.h"
 #include "workflows/wimportar_layout.h"
+#include "workflows/wimportar_zona.h"
 
 namespace fs = std::filesystem;
 
@@ -245,6 +246,25 @@ TEST_F(ImportarMolinos, DisponibilidadPorCodigoDeEstado) {
   o.codigosDisponible = "";
   EXPECT_NE(prueba::MensajeDeError([&] { ImportarSCADA(o); }).find("Opción --codigos-disponible"),
             std::string::npos);
+}
+
+// The farm's own series imported with a zone keeps the zone beside it; imported again in UTC, the
+// zone kept is removed.
+TEST_F(ImportarMolinos, LaZonaQuedaConElParque) {
+  TOpcionesImportacionSCADA o = Opciones("t,v\n2026-07-01 12:00,1\n");
+  o.archivoSas = "";
+  o.nid = 93;
+  o.columnas = "fecha=t,vel=v";
+  o.constantes = "dir=0,pe=0,temp=0,pres=1013,hr=0,cgm=0,disp=1";
+  o.zona = "Atlantic/Canary";
+  const auto r = ImportarSCADA(o);
+  EXPECT_EQ(ZonaDelParque(93), "Atlantic/Canary");
+  const auto l = LineasResumenImportacion(r);
+  EXPECT_NE(std::find(l.begin(), l.end(), "Zona horaria guardada con el parque: " + ArchivoZonaDelParque(93)),
+            l.end());
+  o.zona = "";
+  ImportarSCADA(o);
+  EXPECT_EQ(ZonaDelParque(93), "");
 }
 
 } // namespace
