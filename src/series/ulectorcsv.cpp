@@ -27,6 +27,8 @@ void PartirLineaCsv(const std::string& linea, char sep, std::vector<std::string_
                     std::vector<std::string>& almacen) {
   campos.clear();
   size_t nAlmacen = 0;
+  // Quoted fields point into `almacen` only once it stops growing (a growing vector moves its strings).
+  std::vector<std::pair<size_t, size_t>> entrecomillados; // (field, almacen entry)
   size_t i = 0;
   const size_t n = linea.size();
   while (true) {
@@ -49,7 +51,8 @@ void PartirLineaCsv(const std::string& linea, char sep, std::vector<std::string_
       }
       while (i < n && linea[i] != sep) // text after the closing quote is kept out
         ++i;
-      campos.push_back(s);
+      entrecomillados.emplace_back(campos.size(), nAlmacen - 1);
+      campos.emplace_back();
     } else {
       const size_t j = linea.find(sep, i);
       const size_t fin = j == std::string::npos ? n : j;
@@ -63,6 +66,8 @@ void PartirLineaCsv(const std::string& linea, char sep, std::vector<std::string_
       break;
     }
   }
+  for (const auto& [campo, k] : entrecomillados)
+    campos[campo] = almacen[k];
 }
 
 bool EsCeldaHueco(std::string_view s) {

@@ -23,6 +23,8 @@ TEST(LectorCsv, FieldsSplitOnTheSeparatorQuotesKeepIt) {
       {"\"x;\"\"y\"\"\";z", ';', {"x;\"y\"", "z"}},
       {"\"abc\"def,1", ',', {"abc", "1"}}, // text after the closing quote is dropped
       {"\"sin cerrar,1", ',', {"sin cerrar,1"}},
+      // More quoted fields than any line before: their store grows while the line is split.
+      {"\"a\",\"b\",x,\"c\",\"d\",\"e\",\"f\",\"g\"", ',', {"a", "b", "x", "c", "d", "e", "f", "g"}},
   };
   std::vector<std::string_view> campos;
   std::vector<std::string> almacen;
