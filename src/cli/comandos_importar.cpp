@@ -13,7 +13,7 @@ int SeriesImportar(const cli::TArgs& args) {
   cli::TOpciones op(args,
                     {"csv", "nid", "columnas", "separador", "decimal", "formato-fecha", "utc-offset", "kw",
                      "constantes", "sas", "potencia-autorizada", "zona", "por-molino", "pmt",
-                     "nombres-molinos", "codigos-disponible"},
+                     "nombres-molinos", "codigos-disponible", "consignas", "columnas-consignas"},
                     {"omitir-filas-malas", "mas-de-50-anios"});
   TOpcionesImportacionSCADA o;
   o.archivoCsv = op.texto("csv");
@@ -29,6 +29,8 @@ int SeriesImportar(const cli::TArgs& args) {
   o.archivoPmt = op.texto("pmt", "");
   o.nombresMolinos = op.texto("nombres-molinos", "");
   o.codigosDisponible = op.texto("codigos-disponible", "");
+  o.archivoConsignas = op.texto("consignas", "");
+  o.columnasConsignas = op.texto("columnas-consignas", "");
   o.kw = op.texto("kw", "");
   o.constantes = op.texto("constantes", "");
   o.archivoSas = op.texto("sas", "");
@@ -76,7 +78,8 @@ cli::TRegistroComando regSeries(
     "                  [--kw pe,cgm] [--constantes \"pres=1013,hr=70\"] [--sas ARCHIVO]\n"
     "                  [--potencia-autorizada MW] [--omitir-filas-malas] [--mas-de-50-anios]\n"
     "                  [--por-molino largo|ancho [--pmt ARCHIVO] [--nombres-molinos \"R80711=1,...\"]\n"
-    "                  [--codigos-disponible \"1,2\"]]\n"
+    "                  [--codigos-disponible \"1,2\"]] [--consignas ARCHIVO\n"
+    "                  [--columnas-consignas \"fecha=COL,cgm=COL\"]]\n"
     "                                    importa una exportación SCADA (CSV) como la serie diezminutal\n"
     "                                    del parque (c<N>_series10min.sas, horas UTC); los valores\n"
     "                                    imposibles se escriben como hueco y se cuentan. --zona: hora\n"
@@ -87,7 +90,8 @@ cli::TRegistroComando regSeries(
     "                                    en el nombre: vel=WS_{molino}); se suman al parque: pe suma,\n"
     "                                    vel/temp media, dir media circular, disp molinos disponibles\n"
     "                                    (p.u.), Extra molinos que informan; --pmt: los molinos (por\n"
-    "                                    omisión el .pmt del parque)",
+    "                                    omisión el .pmt del parque); --consignas: la consigna en\n"
+    "                                    un archivo aparte (fecha y cgm, leídos como la exportación)",
     &SeriesImportar);
 
 cli::TRegistroComando

@@ -102,6 +102,7 @@ struct TPlanImportacion {
   std::vector<std::string> nombreExport;        // each turbine's name in the export
   std::vector<std::string> cabecera;            // the header's names, for messages
   std::set<std::string> codigosDisponible;      // status codes meaning available (disp per turbine)
+  bool consignasAparte = false;                 // the setpoint comes from its own file
   bool EstrictaEnGrilla() const { return zona != nullptr || disposicion != Parque; }
 };
 
@@ -216,6 +217,8 @@ void PlanificarColumnas(const TOpcionesImportacionSCADA& o, const std::vector<st
     if (p.col[k] >= 0 || p.porMolino[k])
       throw Exception("Opción --columnas: el canal " + clave + " aparece dos veces");
     if (p.disposicion == TPlanImportacion::Ancho && ref.find(kMarcaMolino) != std::string::npos) {
+      if (k == C_CGM || k == C_EXTRA)
+        throw Exception("Opción --columnas: " + clave + " es del parque, no de cada molino (sin {molino})");
       PlanificarColumnasMolinos(columnas, clave, k, ref, p);
       continue;
     }
@@ -268,7 +271,7 @@ void PlanificarKW(const TOpcionesImportacionSCADA& o, TPlanImportacion& p) {
     if (!clave.empty()) {
       const int k = IndiceCanal(clave);
       if (k < 0) throw Exception("Opción --kw: canal desconocido \"" + CeldaParaMensaje(clave) + "\"");
-      if (p.col[k] < 0 && !p.porMolino[k])
+      if (p.col[k] < 0 && !p.porMolino[k] && !(k == C_CGM && p.consignasAparte))
         throw Exception("Opción --kw: el canal " + clave + " no tiene columna en --columnas");
       p.kw[k] = true;
     }
@@ -283,6 +286,7 @@ void ExigirCanalesCompletos(TPlanImportacion& p, std::vector<std::string>& aviso
   for (int k = 0; k < N_CANALES; ++k) {
     const std::string clave = ClavesCanalesSCADA()[k];
     if (p.col[k] >= 0 || p.porMolino[k]) continue;
+    if (k == C_CGM && p.consignasAparte) continue;
     // Per-turbine exports: availability and the reporting turbines are counted.
     if (p.disposicion != TPlanImportacion::Parque && (k == C_DISP || k == C_EXTRA)) continue;
     if (k == C_EXTRA && !p.constante[k]) {
@@ -380,10 +384,13 @@ TPlanImportacion Planificar(const TOpcionesImportacionSCADA& o, const std::vecto
     cabecera.emplace_back(SinBlancosExtremos(c));
   p.camposCabecera = cab.size();
   p.cabecera = cabecera;
+  p.consignasAparte = !o.archivoConsignas.empty();
   PlanificarMolinos(o, p);
   PlanificarColumnas(o, cabecera, p);
   PlanificarConstantes(o, p);
   PlanificarKW(o, p);
+  if (p.consignasAparte && (p.col[C_CGM] >= 0 || p.constante[C_CGM]))
+    throw Exception("Opción --consignas: la consigna (cgm) ya tiene columna o constante");
   ExigirCanalesCompletos(p, avisos);
   if (!p.codigosDisponible.empty() && !p.porMolino[C_DISP])
     throw Exception("Opción --codigos-disponible: falta la columna de estado de cada molino (disp=COL)");
@@ -508,6 +515,7 @@ long long MinutosUTC(const TPlanImportacion& p, const std::vector<std::string_vi
 // value (counted in `imposibles` when given). Raises naming the line and column when unreadable.
 double ValorCelda(const TPlanImportacion& p, const std::vector<std::string_view>& campos, int c, int k,
                   const std::string& archivo, long long linea, std::array<long long, N_CANALES>* imposibles) {
+  if (c < 0) return HUECO_SERIES; // a channel given otherwise (a setpoint file)
   const std::string_view s =
       c < static_cast<int>(campos.size()) ? SinBlancosExtremos(campos[c]) : std::string_view();
   if (EsCeldaHueco(s)) return HUECO_SERIES;
@@ -817,13 +825,19 @@ std::vector<bool> MarcarFechas(const TOpcionesImportacionSCADA& o, const TPlanIm
 // recorded channel (constants kept). An export in time order is written as it is read; one out of
 // order is placed through a table of the nine values of each sample first.
 void EscribirSerie(const TOpcionesImportacionSCADA& o, const TPlanImportacion& p, const TGrilla& g,
-                   std::vector<bool>& visto, TResumenImportacionSCADA& r) {
+                   std::vector<bool>& visto, const std::vector<double>& consignas,
+                   TResumenImportacionSCADA& r) {
   const long long N = g.Muestras();
   TEscritorSeries w(r.archivoSas, CabeceraImportada(g.minimo, N), "UTC");
+  long long escritos = 0; // records are written in sample order
   auto escribir = [&](const double* x) {
+    std::array<double, N_CANALES> y;
+    std::copy(x, x + N_CANALES, y.begin());
+    if (p.consignasAparte) y[C_CGM] = consignas[static_cast<size_t>(escritos)];
+    ++escritos;
     for (int k = 0; k < N_CANALES; ++k)
-      if (x[k] == HUECO_SERIES) ++r.huecos[k];
-    w.EscribirRegistro(std::span<const double>(x, N_CANALES));
+      if (y[k] == HUECO_SERIES) ++r.huecos[k];
+    w.EscribirRegistro(y);
   };
   std::array<double, N_CANALES> hueco;
   for (int k = 0; k < N_CANALES; ++k)
@@ -900,7 +914,7 @@ std::vector<TSumasMuestra> SumarMuestras(const TOpcionesImportacionSCADA& o, con
 // turbine reporting.
 void EscribirSerieMolinos(const TPlanImportacion& p, const TGrilla& g,
                           const std::vector<TSumasMuestra>& sumas, const std::vector<bool>& conFila,
-                          TResumenImportacionSCADA& r) {
+                          const std::vector<double>& consignas, TResumenImportacionSCADA& r) {
   TEscritorSeries w(r.archivoSas, CabeceraImportada(g.minimo, g.Muestras()), "UTC");
   const TSumasMuestra ninguna;
   std::array<double, N_CANALES> v{};
@@ -909,11 +923,77 @@ void EscribirSerieMolinos(const TPlanImportacion& p, const TGrilla& g,
     if (!conFila[i]) ++r.sinFila;
     if (s.informan == 0) ++r.sinMolinos;
     RegistroDeSumas(p, s, v);
+    if (p.consignasAparte) v[C_CGM] = consignas[i];
     for (int k = 0; k < N_CANALES; ++k)
       if (v[k] == HUECO_SERIES) ++r.huecos[k];
     w.EscribirRegistro(v);
   }
   w.Cerrar();
+}
+
+// The setpoint file (--consignas): a header, then a stamp and a setpoint per row, read with the
+// export's separator, decimal, stamp format, clock and kW list. The setpoint of each sample of the
+// grid (gaps where the file has none); stamps outside the grid are left out and counted; a stamp off
+// the ten-minute grid, one seen twice, or a cell that cannot be read refuses the import naming the line.
+std::vector<double> LeerConsignas(const TOpcionesImportacionSCADA& o, const TPlanImportacion& p,
+                                  const TGrilla& g, TResumenImportacionSCADA& r) {
+  std::vector<double> consignas;
+  if (!p.consignasAparte) return consignas;
+  const std::string& archivo = o.archivoConsignas;
+  TLectorCsv f(archivo);
+  std::string linea;
+  std::vector<std::string_view> campos;
+  std::vector<std::string> almacen;
+  if (!f.Linea(linea)) throw Exception("El archivo " + archivo + " está vacío (falta la cabecera)");
+  PartirLineaCsv(linea, p.sep, campos, almacen);
+  TPlanImportacion q = p; // the export's reading settings, this file's columns
+  q.cabecera.clear();
+  for (auto c : campos)
+    q.cabecera.emplace_back(SinBlancosExtremos(c));
+  q.camposCabecera = campos.size();
+  q.disposicion = TPlanImportacion::Parque;
+  q.colHora = -1;
+  q.colFecha = -1;
+  q.col.fill(-1);
+  const TColumnasCabecera columnas(q.cabecera, archivo);
+  for (const auto& [clave, ref] : ParesClaveValor(
+           o.columnasConsignas.empty() ? "fecha=1,cgm=2" : o.columnasConsignas, "columnas-consignas")) {
+    if (clave == "fecha")
+      q.colFecha = columnas.Columna(clave, ref);
+    else if (clave == "cgm")
+      q.col[C_CGM] = columnas.Columna(clave, ref);
+    else
+      throw Exception("Opción --columnas-consignas: se esperan fecha y cgm, no \"" + CeldaParaMensaje(clave) +
+                      "\"");
+  }
+  if (q.colFecha < 0 || q.col[C_CGM] < 0)
+    throw Exception("Opción --columnas-consignas: faltan las columnas fecha y cgm");
+  q.nombreFecha = q.cabecera[q.colFecha];
+  consignas.assign(static_cast<size_t>(g.Muestras()), HUECO_SERIES);
+  std::vector<bool> vista(consignas.size(), false);
+  THorasRepetidas repetidas;
+  while (f.Linea(linea)) {
+    if (SinBlancosExtremos(linea).empty()) continue;
+    PartirLineaCsv(linea, q.sep, campos, almacen);
+    const std::string donde = "Archivo " + archivo + ", línea " + std::to_string(f.NumLinea());
+    if (campos.size() != q.camposCabecera)
+      throw Exception(donde + ": la fila tiene " + std::to_string(campos.size()) + " campos y la cabecera " +
+                      std::to_string(q.camposCabecera));
+    int seg = 0;
+    const long long m = MinutosUTC(q, campos, archivo, f.NumLinea(), seg, 0, repetidas);
+    if (!EnGrilla(m, seg))
+      throw Exception(donde + ": la fecha " + TextoDeMinutos(m) + " UTC no está en la grilla de 10 minutos");
+    const double x = ValorCelda(q, campos, q.col[C_CGM], C_CGM, archivo, f.NumLinea(), &r.imposibles);
+    if (m < g.minimo || m > g.maximo) {
+      ++r.consignasFuera;
+      continue;
+    }
+    const size_t i = static_cast<size_t>(g.Indice(m));
+    if (vista[i]) throw Exception(donde + ": la fecha " + TextoDeMinutos(m) + " UTC aparece dos veces");
+    vista[i] = true;
+    consignas[i] = x;
+  }
+  return consignas;
 }
 
 // The summary's lines on the zone: each change of offset crossed by the series, and how the rows of
@@ -953,6 +1033,9 @@ void AnotarAvisos(const TPlanImportacion& p, TResumenImportacionSCADA& r) {
   if (r.fueraDeGrilla > 0)
     r.avisos.push_back("Aviso: " + std::to_string(r.fueraDeGrilla) +
                        " filas con fecha fuera de la grilla de 10 minutos descartadas");
+  if (r.consignasFuera > 0)
+    r.avisos.push_back("Aviso: " + std::to_string(r.consignasFuera) +
+                       " consignas con fecha fuera del período de la exportación descartadas");
   if (r.filasMalas > 0)
     r.avisos.push_back("Aviso: " + std::to_string(r.filasMalas) + " filas con otro número de campos que la " +
                        "cabecera descartadas (--omitir-filas-malas)");
@@ -997,15 +1080,17 @@ TResumenImportacionSCADA ImportarSCADA(const TOpcionesImportacionSCADA& o) {
   if (p.disposicion == TPlanImportacion::Parque) {
     avisar("Buscando fechas repetidas en " + std::to_string(r.filasLeidas) + " filas ...");
     std::vector<bool> visto = MarcarFechas(o, p, g, r);
+    const std::vector<double> consignas = LeerConsignas(o, p, g, r);
     avisar("Escribiendo " + std::to_string(r.muestras) + " muestras en " + r.archivoSas + " ...");
-    EscribirSerie(o, p, g, visto, r);
+    EscribirSerie(o, p, g, visto, consignas, r);
   } else {
     r.molinos = static_cast<int>(p.molinos.size());
     avisar("Sumando los molinos de " + std::to_string(r.filasLeidas) + " filas ...");
     std::vector<bool> conFila;
     const std::vector<TSumasMuestra> sumas = SumarMuestras(o, p, g, conFila, r);
+    const std::vector<double> consignas = LeerConsignas(o, p, g, r);
     avisar("Escribiendo " + std::to_string(r.muestras) + " muestras en " + r.archivoSas + " ...");
-    EscribirSerieMolinos(p, g, sumas, conFila, r);
+    EscribirSerieMolinos(p, g, sumas, conFila, consignas, r);
   }
   AnotarAvisos(p, r);
   // The farm's own series: its clock kept beside it (none with a fixed offset or UTC stamps).

@@ -77,6 +77,11 @@ struct TOpcionesImportacionSCADA {
   std::string archivoPmt;        // the farm's layout (per-turbine exports); empty: the farm's .pmt
   std::string nombresMolinos;    // "R80711=1,R80721=2": export names of the layout's turbine ids
   std::string codigosDisponible; // "1,2": status codes of the disp column that mean available
+  // The setpoint from its own file instead of a column: a header, then a stamp and a setpoint per row,
+  // read like the export (separator, decimal, stamp format, clock, --kw); columnasConsignas
+  // "fecha=COL,cgm=COL" (default "fecha=1,cgm=2"). Samples without a setpoint row are gaps.
+  std::string archivoConsignas;
+  std::string columnasConsignas;
   std::string kw;                // "pe,cgm": channels converted from kW to MW
   std::string constantes;        // "pres=1013,hr=70": channels without a column, filled with the value
   bool omitirFilasMalas = false; // rows with another number of fields than the header: skipped, counted
@@ -105,6 +110,7 @@ struct TResumenImportacionSCADA {
   std::vector<std::string> cambiosHora; // each change of offset crossed and how its hour was read
   int molinos = 0;                      // per-turbine export: turbines of the layout
   long long sinMolinos = 0;             // of them: samples where no turbine reports
+  long long consignasFuera = 0;         // setpoint rows outside the export's span (dropped)
   std::vector<std::string> avisos;      // warnings, one line each
 };
 

@@ -248,6 +248,37 @@ TEST_F(ImportarMolinos, DisponibilidadPorCodigoDeEstado) {
             std::string::npos);
 }
 
+// The setpoint from its own file, read in the export's clock and units: each sample gets its row's
+// setpoint (a gap without one); a stamp seen twice refuses the import naming the line.
+TEST_F(ImportarMolinos, ConsignasDeOtroArchivo) {
+  TOpcionesImportacionSCADA o = Opciones("t,m,v,p\n"
+                                         "2026-07-01 12:00,7,8,1000\n2026-07-01 12:00,9,8,1000\n"
+                                         "2026-07-01 12:10,7,8,1000\n2026-07-01 12:20,9,8,1000\n");
+  o.archivoPmt = Layout();
+  o.porMolino = "largo";
+  o.columnas = "fecha=t,molino=m,vel=v,pe=p";
+  o.constantes = "dir=0,temp=0,pres=1013,hr=0";
+  o.kw = "pe,cgm";
+  o.zona = "Europe/Madrid";
+  o.archivoConsignas = Escribir("sp.csv", "x,Hora,SP\n1,2026-07-01 11:50,1\n1,2026-07-01 12:20,3000\n"
+                                          "1,2026-07-01 12:00,3500\n");
+  o.columnasConsignas = "fecha=Hora,cgm=SP";
+  const auto r = ImportarSCADA(o);
+  std::vector<std::string> cgm;
+  for (const std::string& l : PrimeraYRegistros(o.archivoSas)) {
+    size_t i = 0;
+    for (int k = 0; k < 7; ++k)
+      i = l.find('\t', i) + 1;
+    cgm.push_back(l.substr(i, l.find('\t', i) - i));
+  }
+  EXPECT_EQ(cgm, (std::vector<std::string>{"primera muestra (UTC)", "3.5", "-99999", "3"}));
+  EXPECT_EQ(r.consignasFuera, 1);
+  prueba::EscribirTodo(o.archivoConsignas, "x,Hora,SP\n1,2026-07-01 12:00,1\n1,2026-07-01 12:00,2\n");
+  const std::string m = prueba::MensajeDeError([&] { ImportarSCADA(o); });
+  EXPECT_NE(m.find("sp.csv, línea 3: la fecha 2026-07-01 10:00 UTC aparece dos veces"), std::string::npos)
+      << m;
+}
+
 // The farm's own series imported with a zone keeps the zone beside it; imported again in UTC, the
 // zone kept is removed.
 TEST_F(ImportarMolinos, LaZonaQuedaConElParque) {
