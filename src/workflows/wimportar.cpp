@@ -113,7 +113,8 @@ void PlanificarLectura(const TOpcionesImportacionSCADA& o, TPlanImportacion& p) 
   if (p.dec != '.' && p.dec != ',') throw Exception("Opción --decimal: se espera \".\" o \",\"");
   if (p.sep == p.dec) throw Exception("El separador de campos y el decimal no pueden ser el mismo carácter");
   if (o.formatoFecha.empty())
-    p.formatos = {"%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M", "%Y-%m-%d %H:%M:%S%z", "%Y-%m-%d %H:%M%z"};
+    p.formatos = {"%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M",       "%Y-%m-%d %H:%M:%S%z",
+                  "%Y-%m-%d %H:%M%z",  "%Y-%m-%d %H:%M:%S %z", "%Y-%m-%d %H:%M %z"};
   else
     p.formatos = {o.formatoFecha};
   p.offset = MinutosOffset(o.utcOffset);

@@ -59,8 +59,9 @@ struct TOpcionesImportacionSCADA {
   std::string separador = ",";
   std::string decimal = ".";
   // strftime-like: %Y %y %m %d %H %M %S %z (Z, +HH:MM, +HHMM) %%; a blank also matches "T". Empty:
-  // "%Y-%m-%d %H:%M:%S" or "%Y-%m-%d %H:%M", each optionally followed by %z. A stamp with its own
-  // offset (%z) is converted with it; the others with utcOffset.
+  // "%Y-%m-%d %H:%M:%S" or "%Y-%m-%d %H:%M", each optionally followed by %z (or a blank and %z: an
+  // offset column joined with fecha=STAMP+OFFSET). A stamp with its own offset (%z) is converted with
+  // it (checked against the zone, when given); the others with utcOffset or the zone.
   std::string formatoFecha;
   std::string utcOffset; // "+01:00", "-0300", "+1"; empty: the stamps are UTC
   // IANA time zone of the stamps ("Europe/Madrid"); empty: utcOffset. With a zone, a stamp in the

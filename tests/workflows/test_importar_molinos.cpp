@@ -86,11 +86,18 @@ TEST_F(ImportarMolinos, HoraLocalConCambiosDeHora) {
         "6\t-99999", "7\t3"},
        "Cambio de hora el 2026-10-25: a las 03:00 (CEST, +02:00) el reloj pasa a las 02:00 (CET, +01:00); la "
        "hora local de 02:00 a 02:59 se repite: cada fecha leída con su desfase"},
+      // The offset in a column of its own, joined to the stamp.
+      {"otono_por_columna_de_desfase",
+       "t,o,v\n2026-10-25 02:50,+01:00,3\n2026-10-25 02:50,+02:00,1\n2026-10-25 02:00,+01:00,2\n",
+       {"2026 10 25 0 50 0\tprimera muestra (UTC)", "1\t1", "2\t2", "3\t-99999", "4\t-99999", "5\t-99999",
+        "6\t-99999", "7\t3"},
+       "Cambio de hora el 2026-10-25: a las 03:00 (CEST, +02:00) el reloj pasa a las 02:00 (CET, +01:00); la "
+       "hora local de 02:00 a 02:59 se repite: cada fecha leída con su desfase"},
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.nombre);
     TOpcionesImportacionSCADA o = Opciones(c.csv);
-    o.columnas = "fecha=t,vel=v";
+    o.columnas = std::string(c.csv).rfind("t,o,v", 0) == 0 ? "fecha=t+o,vel=v" : "fecha=t,vel=v";
     o.constantes = "dir=0,pe=0,temp=0,pres=1013,hr=0,cgm=0,disp=1";
     o.zona = "Europe/Madrid";
     const TResumenImportacionSCADA r = ImportarSCADA(o);
