@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
   TOpcionesImportacionSCADA o;
   o.archivoCsv = (d / "e.csv").string();
   o.archivoSas = (d / "s.sas").string();
+  o.maxMuestras = 20'000; // about 140 days: every input stays quick
   Escribir(o.archivoCsv, fuzz::Texto(datos + 1, n - 1));
   switch (datos[0] % 3) {
   case 0:

@@ -788,7 +788,7 @@ void ExigirSpanCreible(const TOpcionesImportacionSCADA& o, const TGrilla& g) {
                     std::to_string(g.lineaMaximo) + "): más de " + std::to_string(kMaxAniosSinPermiso) +
                     " años de muestras de 10 minutos (" + std::to_string(N) +
                     "); si es correcto, use --mas-de-50-anios");
-  if (N > kMaxMuestras)
+  if (N > (o.maxMuestras > 0 ? std::min(o.maxMuestras, kMaxMuestras) : kMaxMuestras))
     throw Exception("Las fechas de " + o.archivoCsv + " van de " + TextoDeMinutos(g.minimo) + " a " +
                     TextoDeMinutos(g.maximo) + ": demasiadas muestras (" + std::to_string(N) + ")");
 }

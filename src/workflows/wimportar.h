@@ -87,6 +87,7 @@ struct TOpcionesImportacionSCADA {
   std::string constantes;        // "pres=1013,hr=70": channels without a column, filled with the value
   bool omitirFilasMalas = false; // rows with another number of fields than the header: skipped, counted
   bool masDe50Anios = false;     // a span of more than 50 years is meant
+  long long maxMuestras = 0;     // a tighter bound on the samples written (0: 10 000 000 only)
   double potenciaAutorizada = 0; // MW: bounds of a possible power and setpoint; 0: unknown (wide bounds)
   // Called with one line at the start of each pass over the export (progress on large files).
   std::function<void(const std::string&)> progreso;
