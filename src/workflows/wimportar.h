@@ -16,12 +16,12 @@
 //   stamp when its power and speed cells hold values. Power: sum over the reporting turbines (MW);
 //   speed, temperature, pressure, humidity: mean of the reporting turbines' cells (or a farm column);
 //   direction: circular mean of the reporting turbines' (degrees in [0, 360)); setpoint: a farm
-//   column; availability (per unit): available turbines / turbines of the layout, a turbine being
-//   available when it reports and its status code is one of codigosDisponible (with a disp column),
-//   or else when it reports and not (speed >= 5 m/s and power < 2 % of its rated power); the ninth
-//   channel: the number of reporting turbines. A stamp where none reports is a gap in speed,
-//   direction, power and temperature, with availability 0. Turbines are checked against the layout
-//   (unknown and missing ones refused by name); a turbine twice at one stamp is refused.
+//   column or its own file; availability (per unit): available turbines / turbines of the layout, a turbine
+//   being available when it reports and its status code is one of codigosDisponible (with a disp column), or
+//   else when it reports and not (speed >= 5 m/s and power < 2 % of its rated power); the ninth channel: the
+//   number of reporting turbines. A stamp where none reports is a gap in speed, direction, power and
+//   temperature, with availability 0. Turbines are checked against the layout (unknown and missing ones
+//   refused by name); a turbine twice at one stamp is refused.
 // - Every cell is checked before anything is written: a value or stamp that cannot be read refuses
 //   the import with the file, line and column; nothing is left half-written (temporary file renamed
 //   at the end). A row with another number of fields than the header is refused naming its line, or
@@ -37,7 +37,7 @@
 //   bit per ten-minute sample of bookkeeping. An export whose stamps are out
 //   of order is placed through a table of nine reals per sample. A per-turbine export is read twice
 //   (checked; summed into a table of 160 bytes and one bit per turbine per sample) and written from
-//   the table.
+//   the table. A setpoint file adds one real per sample.
 #include <array>
 #include <functional>
 #include <string>
