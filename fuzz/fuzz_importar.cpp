@@ -22,25 +22,32 @@ void Escribir(const fs::path& archivo, const std::string& texto) {
   f << texto;
 }
 
-// A scratch folder with a farm of two turbines (ids 7 and 9), made once.
-const fs::path& Carpeta() {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / ("aurvend_fuzz_importar_" + std::to_string(getpid()));
-    fs::create_directories(d);
-    Escribir(d / "molinos.csv", "id,curva,xe,yn\n7,1,560000,6180000\n9,1,560300,6180000\n");
-    Escribir(d / "curvas.csv", "curva,modelo,diametro,v,p\n1,T,80,3,0\n1,T,80,12,2\n1,T,80,25,2\n");
+// A scratch folder with a farm of two turbines (ids 7 and 9), made once and removed at exit.
+struct TCarpeta {
+  fs::path dir;
+  TCarpeta() : dir(fs::temp_directory_path() / ("aurvend_fuzz_importar_" + std::to_string(getpid()))) {
+    fs::create_directories(dir);
+    Escribir(dir / "molinos.csv", "id,curva,xe,yn\n7,1,560000,6180000\n9,1,560300,6180000\n");
+    Escribir(dir / "curvas.csv", "curva,modelo,diametro,v,p\n1,T,80,3,0\n1,T,80,12,2\n1,T,80,25,2\n");
     TOpcionesImportacionLayout l;
-    l.archivoMolinos = (d / "molinos.csv").string();
-    l.archivoCurvas = (d / "curvas.csv").string();
+    l.archivoMolinos = (dir / "molinos.csv").string();
+    l.archivoCurvas = (dir / "curvas.csv").string();
     l.estacion = "30 T 560100 6179900 100";
     l.nid = 1;
     l.nombre = "F";
     l.potenciaAutorizada = 4;
-    l.archivoPmt = (d / "f.pmt").string();
+    l.archivoPmt = (dir / "f.pmt").string();
     ImportarLayout(l);
-    return d;
-  }();
-  return dir;
+  }
+  ~TCarpeta() {
+    std::error_code e;
+    fs::remove_all(dir, e);
+  }
+};
+
+const fs::path& Carpeta() {
+  static const TCarpeta c;
+  return c.dir;
 }
 
 } // namespace
