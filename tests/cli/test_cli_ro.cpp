@@ -18,6 +18,7 @@
 
 #include "calibration/comun_calibrador.h"
 #include "cli/ejecutar_cli.h"
+#include "comun/archivos_prueba.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
 #include "series/useriestemporales.h"
@@ -423,3 +424,46 @@ TEST(CliRo, BarraDeProgresoSoloEnUnaTerminalYLaSalidaIgual) {
   EXPECT_NE(barra.find("Restricciones: períodos ["), std::string::npos) << barra;
   EXPECT_NE(barra.find("Restricciones: muestras de la ventana ["), std::string::npos) << barra;
 }
+
+namespace {
+
+// --zona: the hourly energies also in the operator's clock, one line per line of the hourly report;
+// an unknown zone stops the run before anything is written.
+TEST(CliRo, ProcesarConZonaEscribeLasHorariasEnHoraLocal) {
+  const TArchivosRO& a = Archivos();
+  const std::string carpeta = CarpetaBase() + "/cli_ro_zona";
+  std::filesystem::remove_all(carpeta);
+  TSalida s = Ejecutar("ro procesar --pmc " + a.pmc + " --sas " + a.sas +
+                       " --desde 2016-01-01 --hasta 2016-01-05 --factor 0.5 --zona Europe/Madrid --carpeta " +
+                       carpeta);
+  ASSERT_EQ(s.estado, 0) << s.error;
+  const std::string csv = carpeta + "/c61_Restricciones_horarias.csv";
+  EXPECT_EQ(LineasQueEmpiezan(s, "Reporte horario en hora local (Europe/Madrid): " + csv).size(), 1u);
+  const auto horarias = prueba::LeerLineas(carpeta + "/c61_Restricciones_horarias.xlt");
+  const auto locales = prueba::LeerLineas(csv);
+  ASSERT_GE(horarias.size(), 3u);
+  ASSERT_EQ(locales.size(), horarias.size() - 1); // the report's header and totals, the table's header
+  EXPECT_EQ(locales[0], "hora_local,inicio_utc,energia_scada_mwh,energia_smec_mwh");
+  for (size_t i = 1; i < locales.size(); ++i) {
+    // Winter in Madrid: the local hour is the UTC hour plus one, same energies as the report.
+    const double t = std::stod(horarias[i].substr(0, horarias[i].find('\t')));
+    const double e = std::stod(horarias[i].substr(horarias[i].find('\t') + 1));
+    const std::string utc = FormatearFechaHora("yyyy-mm-dd", t) + "T" + FormatearFechaHora("hh:nn", t);
+    const double l = t + 1.0 / 24.0;
+    const std::string local = FormatearFechaHora("yyyy-mm-dd", l) + "T" + FormatearFechaHora("hh:nn", l);
+    EXPECT_EQ(locales[i].substr(0, locales[i].find(',', locales[i].find(',') + 1)),
+              local + "+01:00," + utc + "Z");
+    const size_t c = locales[i].find(',', locales[i].find(',') + 1) + 1;
+    EXPECT_DOUBLE_EQ(std::stod(locales[i].substr(c)), e);
+  }
+
+  const std::string otra = CarpetaBase() + "/cli_ro_zona_mala";
+  std::filesystem::remove_all(otra);
+  s = Ejecutar("ro procesar --pmc " + a.pmc + " --sas " + a.sas +
+               " --desde 2016-01-01 --hasta 2016-01-05 --factor 0.5 --zona Europe/Nada --carpeta " + otra);
+  EXPECT_EQ(s.estado, 1);
+  EXPECT_NE(s.error.find("zona horaria desconocida \"Europe/Nada\""), std::string::npos) << s.error;
+  EXPECT_FALSE(std::filesystem::exists(otra));
+}
+
+} // namespace
