@@ -24,6 +24,7 @@
 #include "app/ulogoZorvek.h"
 #include "app/umodelosretenidos.h"
 #include "app/upaginas.h"
+#include "app/uresultados.h"
 #include "calibration/uestimador_censurado.h"
 
 class QPushButton;
@@ -60,6 +61,9 @@ public:
   TControlesPaginaTeorico Teorico;     // TabSheet2
   TControlesPaginaBaseDatos BaseDatos; // TabSheet3
   TControlesPaginaCurvas Curvas;       // TabSheet4
+  TVistaResultados Resultados;         // TabSheet6: the last restriction run
+  // The file the held combined model was read from or written to (empty when unknown).
+  std::string ArchivoModeloMCActual;
   TImageList barracolores_imglst{28, 28, {}};
   // The file dialogs (shown through TDialogos under these names).
   TFiltroDialogo odCalibrador{"*.clp", "", ""};
@@ -148,6 +152,12 @@ private:
   // Asks for the 10-minute series file of farm `nid` (its folder and default file offered); on cancel
   // says so and returns false, else the choice becomes ArchivoSeriesActual.
   bool ElegirSeriesDeCentral(int nid);
+  // The combined model file the restriction actions of farm `nid` compute with: the held combined
+  // model's own file when the model on screen is that farm's, else the farm's .pmc. `aviso`: what the
+  // window says when that file is not the farm's own .pmc (else empty).
+  std::string ArchivoModeloEnUso(int nid, std::string& aviso) const;
+  // Shows a run on the results page and brings that page forward.
+  void MostrarCorrida(const TCorridaRO& corrida, const std::string& archivoModelo, const std::string& aviso);
   // The precondition message when no calibrator is held.
   bool HayCalibrador();
   // ParqueMT is held and its map viewport has been fitted to a box.
@@ -159,9 +169,11 @@ private:
   TModelosRetenidos modelos_;
   std::unique_ptr<TProgresoVentana> progreso_;
   long long progresosUltimaAccion_ = 0;
+  const TParque_ModeloCombinado* mcDelArchivo_ = nullptr; // the model ArchivoModeloMCActual belongs to
   bool ocupado_ = false;
   bool cerrado_ = false;
 };
 
 extern const char* const MENSAJE_SIN_CALIBRADOR;
 extern const char* const MENSAJE_SIN_SERIES;
+extern const char* const MENSAJE_CANCELADO;

@@ -1,8 +1,14 @@
 #include "app/udialogos.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
+#include <QUrl>
+
+bool TDialogos::Abrir(const std::string& ruta) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(ruta)));
+}
 
 namespace {
 

@@ -23,6 +23,8 @@ public:
   virtual void Error(const std::string& texto) = 0;
   // A Yes/No box with a question icon; true only for Yes.
   virtual bool Confirmar(const std::string& titulo, const std::string& texto) = 0;
+  // Opens a file or folder with the desktop's program for it; false when that could not be done.
+  virtual bool Abrir(const std::string& ruta);
 };
 
 // The toolkit's dialogs, parented on `padre`.

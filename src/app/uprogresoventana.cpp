@@ -38,7 +38,12 @@ void TProgresoVentana::Mostrar(std::string_view etiqueta, long long paso, long l
     dialogo_ = new QProgressDialog(padre_);
     dialogo_->setObjectName("dlgProgreso");
     dialogo_->setWindowTitle(QStringLiteral("Aurvend"));
-    dialogo_->setCancelButton(nullptr);
+    if (cancelable_) {
+      dialogo_->setCancelButtonText(QStringLiteral("Cancelar"));
+      QObject::connect(dialogo_, &QProgressDialog::canceled, dialogo_, [this] { Cancelar(); });
+    } else {
+      dialogo_->setCancelButton(nullptr);
+    }
     dialogo_->setWindowModality(Qt::WindowModal);
     dialogo_->setMinimumDuration(300);
     dialogo_->setAutoReset(false);
@@ -52,6 +57,10 @@ void TProgresoVentana::Mostrar(std::string_view etiqueta, long long paso, long l
   dialogo_->setLabelText(QString::fromUtf8(etiqueta.data(), qsizetype(etiqueta.size())));
   dialogo_->setValue(total > 0 ? int(1000.0 * double(paso) / double(total)) : 0);
   QCoreApplication::processEvents();
+}
+
+void TProgresoVentana::PermitirCancelar() {
+  cancelable_ = true;
 }
 
 void TProgresoVentana::Terminar() {

@@ -21,6 +21,7 @@ public:
   void Progreso(std::string_view etiqueta, long long paso, long long total) override {
     destino_.Progreso(etiqueta, paso, total);
   }
+  bool CancelacionPedida() const override { return destino_.CancelacionPedida(); }
   const std::string& Texto() const { return texto_; }
 
 private:
