@@ -65,6 +65,7 @@ void TProgresoVentana::PermitirCancelar() {
 
 void TProgresoVentana::Terminar() {
   if (dialogo_ != nullptr) {
+    QObject::disconnect(dialogo_, &QProgressDialog::canceled, nullptr, nullptr);
     dialogo_->hide();
     dialogo_->deleteLater();
     dialogo_ = nullptr;
