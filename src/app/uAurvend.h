@@ -4,7 +4,12 @@
 //
 // The controls live on four pages, each built by its own builder (app/upaginas.h) and reached by
 // the window through its page: Usuario (TabSheet5), Teorico (TabSheet2), BaseDatos (TabSheet3) and
-// Curvas (TabSheet4). Twin edit boxes across pages are wired by the window.
+// Curvas (TabSheet4); a fifth page, Resultados (TabSheet6, app/uresultados.h), shows the last
+// restriction run. Twin edit boxes across pages are wired by the window.
+//
+// The restriction actions compute with the combined model on screen (its own file, when the held
+// model was read from or written to one) and write each run into a new folder of its own under the
+// farm's folder; their progress box can stop them (nothing of a stopped run is left).
 //
 // Ownership: the models the window holds (ParqueMT, CalibradorActual, ModeloMC) and the selected
 // turbine are kept by one TModelosRetenidos, which releases each object once, when nothing held
