@@ -79,6 +79,11 @@ void TVistaResultados::Crear(QWidget* pagina, TDialogos& dialogos) {
   tbPeriodos->setSelectionMode(QAbstractItemView::SingleSelection);
   tbPeriodos->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   tbPeriodos->setMinimumHeight(140);
+  lbTotal = new QLabel(pagina);
+  lbTotal->setObjectName("lbTotal");
+  QFont negrita = lbTotal->font();
+  negrita.setBold(true);
+  lbTotal->setFont(negrita);
   imGrafico = new TImagenAjustada(pagina);
   imGrafico->setObjectName("imGrafico");
   imGrafico->setMinimumSize(600, 300);
@@ -96,7 +101,8 @@ void TVistaResultados::Crear(QWidget* pagina, TDialogos& dialogos) {
   botones->addStretch(1);
   auto* v = new QVBoxLayout(pagina);
   v->addWidget(lbEncabezado);
-  v->addWidget(tbPeriodos, 1);
+  v->addWidget(tbPeriodos, 2);
+  v->addWidget(lbTotal);
   v->addWidget(imGrafico, 3);
   v->addLayout(botones);
 
@@ -134,6 +140,10 @@ void TVistaResultados::Mostrar(const TCorridaRO& corrida, const std::string& arc
   negrita.setBold(true);
   for (int c = 0; c < 5; ++c)
     tbPeriodos->item(n, c)->setFont(negrita);
+  lbTotal->setText(QString("Total: %1 %2; energía no suministrada %3 MWh SCADA, %4 MWh SMEC")
+                       .arg(n)
+                       .arg(n == 1 ? "período" : "períodos")
+                       .arg(MWh(corrida.E_scada), MWh(corrida.E_smec)));
   btAbrirInforme->setEnabled(!corrida.html.empty());
   btAbrirCarpeta->setEnabled(!corrida.carpeta.empty());
   tbPeriodos->setCurrentCell(n > 0 ? 0 : -1, 0);

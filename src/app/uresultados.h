@@ -3,7 +3,7 @@
 // after "Calcular solo las R.O." or "Calcular con todos los datos".
 // - A heading: the combined model the run used, its folder, the factor and the clock of the dates.
 // - The table of periods: start, end (UTC), samples, energy not supplied SCADA and SMEC (MWh), and a
-//   last row with the total.
+//   last row with the total; the total also under the table, always in sight.
 // - The chart of the selected period (the PNG the run wrote beside the period's results file).
 // - "Abrir informe" (the run's HTML report; disabled when the run wrote none) and "Abrir carpeta",
 //   opened through TDialogos::Abrir (the desktop's program; tests answer it).
@@ -25,6 +25,7 @@ public:
   QWidget* TabSheet6 = nullptr;
   QLabel* lbEncabezado = nullptr;
   QTableWidget* tbPeriodos = nullptr;
+  QLabel* lbTotal = nullptr;
   QLabel* imGrafico = nullptr;
   QPushButton *btAbrirInforme = nullptr, *btAbrirCarpeta = nullptr;
 

@@ -109,6 +109,8 @@ TEST(VentanaResultados, ElModeloCargadoCalculaYLaPaginaMuestraLoQueEscribioLaCor
   const int total = int(r.periodos.size());
   EXPECT_EQ(t->item(total, 0)->text(), "Total");
   EXPECT_EQ(t->item(total, 3)->text().toStdString(), RealATextoFijo(r.E_total, 3));
+  EXPECT_NE(v->Resultados.lbTotal->text().toStdString().find(RealATextoFijo(r.E_total, 3) + " MWh SCADA"),
+            std::string::npos);
 
   // The run's folder holds the described files, the charts and the report; the selected period's
   // chart is on the page.
