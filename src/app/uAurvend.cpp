@@ -643,9 +643,11 @@ void TFormAurvend::btProcesarSeriesConMCClick() {
                                 BaseDatos.FechaHasta->Fecha(), B, bd_->FactorSMEC, false, CarpetaCentral(nid),
                                 0, EstimadorElegido());
   } catch (const ECancelado&) {
+    Progreso()->Terminar();
     dialogos_->Informar(MENSAJE_CANCELADO);
     return;
   }
+  Progreso()->Terminar(); // the run is over: its box goes before the results are shown
   const std::string modelo = ModeloMC() == mcDelArchivo_ ? ArchivoModeloMCActual : "(el modelo en memoria)";
   MostrarCorrida(r, modelo, "");
   dialogos_->Informar("Cálculo terminado. Resultados: " + r.periodos.front().archivoResultados);
@@ -672,9 +674,11 @@ void TFormAurvend::btProcesarRestriccionesClick() {
                                  BaseDatos.FechaHasta->Fecha(), B, bd_->FactorSMEC, CarpetaCentral(n), 0,
                                  EstimadorElegido());
   } catch (const ECancelado&) {
+    Progreso()->Terminar();
     dialogos_->Informar(MENSAJE_CANCELADO);
     return;
   }
+  Progreso()->Terminar(); // the run is over: its box goes before the results are shown
   MostrarCorrida(r, pmc, aviso);
   dialogos_->Informar("Cálculo terminado: " + std::to_string(r.periodos.size()) +
                       " períodos de restricción. Reporte horario: " + r.archivoHorario);
