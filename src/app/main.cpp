@@ -1,5 +1,8 @@
 // aurvend: the main window. With --captura it renders the window off-screen to a PNG and exits:
 //   aurvend --captura ARCHIVO.png [--pmc ARCHIVO | --clp ARCHIVO] [--pagina N]
+//           [--sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--factor F]]
+// With --sas the loaded model also runs "Calcular solo las R.O." on that series (page 6 shows its
+// results).
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -12,18 +15,25 @@
 #include "charts/uimagenes.h"
 #include "farm/ucarpetas.h"
 #include "num/uauxiliares.h"
+#include "workflows/wrestricciones.h"
 
 namespace {
 
 struct TOpcionesCaptura {
-  std::string archivo, pmc, clp;
+  std::string archivo, pmc, clp, sas;
+  double desde = 0, hasta = 0, factor = 0;
+  bool conFactor = false;
   int pagina = 5;
 };
 
 // The dialogs of a capture: nothing is asked; a message goes to the error output.
 class TDialogosCaptura : public TDialogos {
 public:
-  std::optional<std::string> AbrirArchivo(const std::string&, const TFiltroDialogo&) override { return {}; }
+  // Only the series of a capture with --sas is chosen; nothing else is asked.
+  std::optional<std::string> AbrirArchivo(const std::string& d, const TFiltroDialogo&) override {
+    if (d == "odProcesarSeries" && !series.empty()) return series;
+    return {};
+  }
   std::optional<std::string> GuardarArchivo(const std::string&, const TFiltroDialogo&) override { return {}; }
   void Informar(const std::string& t) override { std::cerr << t << "\n"; }
   void Error(const std::string& t) override {
@@ -35,10 +45,12 @@ public:
     return {};
   }
   bool fallo = false;
+  std::string series;
 };
 
 int Uso() {
-  std::cerr << "Uso: aurvend [--captura ARCHIVO.png [--pmc ARCHIVO | --clp ARCHIVO] [--pagina N]]\n";
+  std::cerr << "Uso: aurvend [--captura ARCHIVO.png [--pmc ARCHIVO | --clp ARCHIVO] [--pagina N]\n"
+               "               [--sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--factor F]]]\n";
   return 2;
 }
 
@@ -60,21 +72,38 @@ bool LeerOpcionesCaptura(int argc, char** argv, TOpcionesCaptura& o) {
         o.clp = valor();
       else if (a == "--pagina")
         o.pagina = StrToInt(valor());
-      else
+      else if (a == "--sas")
+        o.sas = valor();
+      else if (a == "--desde")
+        o.desde = TextoAFecha(valor());
+      else if (a == "--hasta")
+        o.hasta = TextoAFecha(valor());
+      else if (a == "--factor") {
+        o.factor = StrToReal(valor());
+        o.conFactor = true;
+      } else
         return false;
     } catch (const std::exception& e) {
       std::cerr << e.what() << "\n";
       return false;
     }
   }
-  return !o.archivo.empty() && (o.pmc.empty() || o.clp.empty()) && o.pagina >= 2 && o.pagina <= 5;
+  const bool roValido =
+      o.sas.empty() || (o.desde > 0 && o.hasta >= o.desde && !(o.pmc.empty() && o.clp.empty()));
+  return !o.archivo.empty() && (o.pmc.empty() || o.clp.empty()) && o.pagina >= 2 && o.pagina <= 6 && roValido;
 }
 
 // Renders the window (with the model of the options loaded and simulated) to the PNG file.
 int Capturar(const TOpcionesCaptura& o) {
   auto dialogos = std::make_unique<TDialogosCaptura>();
   TDialogosCaptura* d = dialogos.get();
-  TFormAurvend ventana(std::move(dialogos));
+  d->series = o.sas;
+  std::unique_ptr<TOperacionesBD> bd;
+  if (o.conFactor) {
+    bd = std::make_unique<TOperacionesBD>(OperacionesBD());
+    bd->FactorSMEC = FactorFijo(o.factor);
+  }
+  TFormAurvend ventana(std::move(dialogos), std::move(bd));
   TDataModule1 DataModule1;
   ventana.show();
   QCoreApplication::processEvents();
@@ -86,6 +115,13 @@ int Capturar(const TOpcionesCaptura& o) {
         ventana.CargarCalibrador(o.clp);
       ventana.btCalcularClick();
     });
+    if (!d->fallo && !o.sas.empty()) {
+      ventana.BaseDatos.FechaDesde->setDate(QDate(1899, 12, 30).addDays(static_cast<qint64>(o.desde)));
+      ventana.BaseDatos.FechaHasta->setDate(QDate(1899, 12, 30).addDays(static_cast<qint64>(o.hasta)));
+      // The factor given is typed in its box, as a user would: the run then needs no database.
+      if (o.conFactor) ventana.Usuario.eFactorSMEC1->PonerTexto(RealATextoGeneral(o.factor));
+      ventana.Ejecutar([&] { ventana.btProcesarRestriccionesClick(); });
+    }
     if (d->fallo) return 1;
   }
   try {

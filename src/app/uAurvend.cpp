@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <filesystem>
 #include <fstream>
 
 #include "app/uprogresoventana.h"
@@ -23,11 +24,14 @@
 #include "num/uconsola.h"
 #include "workflows/wcalibrador.h"
 #include "workflows/westadisticas_me.h"
+#include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
 #include "workflows/wsimulacion.h"
 
 const char* const MENSAJE_SIN_CALIBRADOR =
     "Cargue primero un calibrador (.clp) o un modelo calibrado (.pmc).";
+const char* const MENSAJE_CANCELADO =
+    "Cálculo cancelado: esta corrida no dejó ningún archivo; los resultados anteriores quedan como estaban.";
 const char* const MENSAJE_SIN_SERIES =
     "No se eligió un archivo de series (.sas): no se calculó nada. Elija el archivo de series de la central.";
 
@@ -103,6 +107,8 @@ void TFormAurvend::CrearControles() {
   Teorico = CrearPaginaTeorico(TabSheet2);
   BaseDatos = CrearPaginaBaseDatos(TabSheet3);
   Curvas = CrearPaginaCurvas(TabSheet4);
+  Resultados.Crear(AgregarPagina(PageControl1, "TabSheet6"), *dialogos_);
+  PageControl1->setTabText(PageControl1->indexOf(Resultados.TabSheet6), "Resultados");
   PageControl1->setCurrentWidget(TabSheet5);
 }
 
@@ -486,6 +492,8 @@ void TFormAurvend::CargarModeloCalibrado(const std::string& archivo) {
   std::string comparacion;
   std::shared_ptr<TParque_ModeloCombinado> mc = ::CargarModeloCalibrado(archivo, comparacion);
   modelos_.PonerModeloCalibrado(std::move(mc));
+  ArchivoModeloMCActual = archivo;
+  mcDelArchivo_ = ModeloMC();
   MostrarCalibrador();
 }
 
@@ -657,6 +665,8 @@ void TFormAurvend::btCalcularMCClick() {
   std::string archivo;
   std::shared_ptr<TParque_ModeloCombinado> mc = CrearModeloCombinado(ArchiCalibrador(nid), "", archivo);
   modelos_.PonerModeloMC(std::move(mc));
+  ArchivoModeloMCActual = archivo;
+  mcDelArchivo_ = ModeloMC();
 }
 
 // --- Calibration ---
@@ -764,7 +774,9 @@ void TFormAurvend::BorrarSupercentralClick() {
 // --- Restrictions ---
 bool TFormAurvend::ElegirSeriesDeCentral(int nid) {
   ArchivoSeriesActual = ArchiCentral(nid, SUFIJO_SERIES10MIN);
-  odProcesarSeries.carpeta = CarpetaCentral(nid);
+  // The folder of the combined model the run uses.
+  std::string aviso;
+  odProcesarSeries.carpeta = std::filesystem::path(ArchivoModeloEnUso(nid, aviso)).parent_path().string();
   auto f = dialogos_->AbrirArchivo("odProcesarSeries", odProcesarSeries);
   if (!f) {
     dialogos_->Informar(MENSAJE_SIN_SERIES);
@@ -785,11 +797,21 @@ void TFormAurvend::btProcesarSeriesConMCClick() {
   const std::optional<double> factor = FactorParaRestricciones(nid);
   if (!factor) return;
   if (!ElegirSeriesDeCentral(nid)) return;
-  TDAofRecsEnergiaPorFecha energias;
-  const TResultadoVentana r = CalcularConTodosLosDatos(
-      *ModeloMC(), ArchivoSeriesActual, BaseDatos.FechaDesde->Fecha(), BaseDatos.FechaHasta->Fecha(), B,
-      FactorFijo(*factor), false, false, energias, CarpetaCentral(nid), 0, EstimadorElegido());
-  dialogos_->Informar("Cálculo terminado. Resultados: " + r.archivoResultados);
+  Progreso()->PermitirCancelar();
+  TCorridaRO r;
+  try {
+    r = CorridaConTodosLosDatos(*ModeloMC(), ArchivoSeriesActual, BaseDatos.FechaDesde->Fecha(),
+                                BaseDatos.FechaHasta->Fecha(), B, FactorFijo(*factor), false,
+                                CarpetaCentral(nid), 0, EstimadorElegido());
+  } catch (const ECancelado&) {
+    Progreso()->Terminar();
+    dialogos_->Informar(MENSAJE_CANCELADO);
+    return;
+  }
+  Progreso()->Terminar(); // the run is over: its box goes before the results are shown
+  const std::string modelo = ModeloMC() == mcDelArchivo_ ? ArchivoModeloMCActual : "(el modelo en memoria)";
+  MostrarCorrida(r, modelo, "");
+  dialogos_->Informar("Cálculo terminado. Resultados: " + r.periodos.front().archivoResultados);
 }
 
 // The check box asks for the censored estimator explicitly: a history too short for its farm curve
@@ -802,16 +824,47 @@ TOpcionEstimador TFormAurvend::EstimadorElegido() const {
 void TFormAurvend::btProcesarRestriccionesClick() {
   if (!HayCalibrador()) return;
   const int n = CalibradorActual()->ModeloTeorico->nid_central;
-  const std::string pmc = ArchiModeloMC(n);
+  std::string aviso;
+  const std::string pmc = ArchivoModeloEnUso(n, aviso);
   const int B = EnteroDe(Usuario.eHoras_Buffer);
   const std::optional<double> factor = FactorParaRestricciones(n);
   if (!factor) return;
   if (!ElegirSeriesDeCentral(n)) return;
-  const TResultadoRestricciones r = CalcularSoloRestricciones(
-      pmc, ArchivoSeriesActual, BaseDatos.FechaDesde->Fecha(), BaseDatos.FechaHasta->Fecha(), B,
-      FactorFijo(*factor), CarpetaCentral(n), 0, EstimadorElegido());
+  Progreso()->PermitirCancelar();
+  TCorridaRO r;
+  try {
+    r = CorridaSoloRestricciones(pmc, ArchivoSeriesActual, BaseDatos.FechaDesde->Fecha(),
+                                 BaseDatos.FechaHasta->Fecha(), B, FactorFijo(*factor), CarpetaCentral(n), 0,
+                                 EstimadorElegido());
+  } catch (const ECancelado&) {
+    Progreso()->Terminar();
+    dialogos_->Informar(MENSAJE_CANCELADO);
+    return;
+  }
+  Progreso()->Terminar(); // the run is over: its box goes before the results are shown
+  MostrarCorrida(r, pmc, aviso);
   dialogos_->Informar("Cálculo terminado: " + std::to_string(r.periodos.size()) +
                       " períodos de restricción. Reporte horario: " + r.archivoHorario);
+}
+
+std::string TFormAurvend::ArchivoModeloEnUso(int nid, std::string& aviso) const {
+  aviso.clear();
+  const std::string propio = ArchiModeloMC(nid);
+  if (ModeloMC() == nullptr || ModeloMC() != mcDelArchivo_ || ArchivoModeloMCActual.empty() ||
+      ModeloMC()->ModeloTeorico->nid_central != nid)
+    return propio;
+  std::error_code ec;
+  const bool mismo = std::filesystem::equivalent(ArchivoModeloMCActual, propio, ec);
+  if (!mismo)
+    aviso = "Se usa el modelo combinado cargado, " + ArchivoModeloMCActual + ", no el de la central, " +
+            propio + ".";
+  return ArchivoModeloMCActual;
+}
+
+void TFormAurvend::MostrarCorrida(const TCorridaRO& corrida, const std::string& archivoModelo,
+                                  const std::string& aviso) {
+  Resultados.Mostrar(corrida, archivoModelo, aviso);
+  PageControl1->setCurrentWidget(Resultados.TabSheet6);
 }
 
 // --- Curves of the three models ---
@@ -832,8 +885,10 @@ void TFormAurvend::Button1Click() {
 }
 
 QImage TFormAurvend::Captura(int pagina) {
-  QWidget* paginas[] = {Teorico.TabSheet2, BaseDatos.TabSheet3, Curvas.TabSheet4, Usuario.TabSheet5};
-  if (pagina < 2 || pagina > 5) throw Exception("La página debe ser 2, 3, 4 o 5: " + std::to_string(pagina));
+  QWidget* paginas[] = {Teorico.TabSheet2, BaseDatos.TabSheet3, Curvas.TabSheet4, Usuario.TabSheet5,
+                        Resultados.TabSheet6};
+  if (pagina < 2 || pagina > 6)
+    throw Exception("La página debe ser 2, 3, 4, 5 o 6: " + std::to_string(pagina));
   QWidget* w = paginas[pagina - 2];
   const int i = PageControl1->indexOf(w);
   const bool visible = PageControl1->isTabVisible(i);

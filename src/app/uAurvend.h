@@ -4,7 +4,12 @@
 //
 // The controls live on four pages, each built by its own builder (app/upaginas.h) and reached by
 // the window through its page: Usuario (TabSheet5), Teorico (TabSheet2), BaseDatos (TabSheet3) and
-// Curvas (TabSheet4). Twin edit boxes across pages are wired by the window.
+// Curvas (TabSheet4); a fifth page, Resultados (TabSheet6, app/uresultados.h), shows the last
+// restriction run. Twin edit boxes across pages are wired by the window.
+//
+// The restriction actions compute with the combined model on screen (its own file, when the held
+// model was read from or written to one) and write each run into a new folder of its own under the
+// farm's folder; their progress box can stop them (nothing of a stopped run is left).
 //
 // Ownership: the models the window holds (ParqueMT, CalibradorActual, ModeloMC) and the selected
 // turbine are kept by one TModelosRetenidos, which releases each object once, when nothing held
@@ -25,6 +30,7 @@
 #include "app/ulogoZorvek.h"
 #include "app/umodelosretenidos.h"
 #include "app/upaginas.h"
+#include "app/uresultados.h"
 #include "calibration/uestimador_censurado.h"
 
 class QPushButton;
@@ -61,6 +67,9 @@ public:
   TControlesPaginaTeorico Teorico;     // TabSheet2
   TControlesPaginaBaseDatos BaseDatos; // TabSheet3
   TControlesPaginaCurvas Curvas;       // TabSheet4
+  TVistaResultados Resultados;         // TabSheet6: the last restriction run
+  // The file the held combined model was read from or written to (empty when unknown).
+  std::string ArchivoModeloMCActual;
   TImageList barracolores_imglst{28, 28, {}};
   // The file dialogs (shown through TDialogos under these names).
   TFiltroDialogo odCalibrador{"*.clp", "", ""};
@@ -167,6 +176,12 @@ private:
   // Asks for the 10-minute series file of farm `nid` (its folder and default file offered); on cancel
   // says so and returns false, else the choice becomes ArchivoSeriesActual.
   bool ElegirSeriesDeCentral(int nid);
+  // The combined model file the restriction actions of farm `nid` compute with: the held combined
+  // model's own file when the model on screen is that farm's, else the farm's .pmc. `aviso`: what the
+  // window says when that file is not the farm's own .pmc (else empty).
+  std::string ArchivoModeloEnUso(int nid, std::string& aviso) const;
+  // Shows a run on the results page and brings that page forward.
+  void MostrarCorrida(const TCorridaRO& corrida, const std::string& archivoModelo, const std::string& aviso);
   // The precondition message when no calibrator is held.
   bool HayCalibrador();
   // ParqueMT is held and its map viewport has been fitted to a box.
@@ -182,9 +197,11 @@ private:
   TModelosRetenidos modelos_;
   std::unique_ptr<TProgresoVentana> progreso_;
   long long progresosUltimaAccion_ = 0;
+  const TParque_ModeloCombinado* mcDelArchivo_ = nullptr; // the model ArchivoModeloMCActual belongs to
   bool ocupado_ = false;
   bool cerrado_ = false;
 };
 
 extern const char* const MENSAJE_SIN_CALIBRADOR;
 extern const char* const MENSAJE_SIN_SERIES;
+extern const char* const MENSAJE_CANCELADO;

@@ -1,10 +1,16 @@
 #include "app/udialogos.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
+#include <QUrl>
+
+bool TDialogos::Abrir(const std::string& ruta) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(ruta)));
+}
 
 namespace {
 

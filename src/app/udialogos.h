@@ -27,6 +27,8 @@ public:
   // A one-line text asked for (`inicial` offered); none when cancelled.
   virtual std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& pregunta,
                                                 const std::string& inicial) = 0;
+  // Opens a file or folder with the desktop's program for it; false when that could not be done.
+  virtual bool Abrir(const std::string& ruta);
 };
 
 // The toolkit's dialogs, parented on `padre`.

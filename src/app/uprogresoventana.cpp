@@ -38,7 +38,12 @@ void TProgresoVentana::Mostrar(std::string_view etiqueta, long long paso, long l
     dialogo_ = new QProgressDialog(padre_);
     dialogo_->setObjectName("dlgProgreso");
     dialogo_->setWindowTitle(QStringLiteral("Aurvend"));
-    dialogo_->setCancelButton(nullptr);
+    if (cancelable_) {
+      dialogo_->setCancelButtonText(QStringLiteral("Cancelar"));
+      QObject::connect(dialogo_, &QProgressDialog::canceled, dialogo_, [this] { Cancelar(); });
+    } else {
+      dialogo_->setCancelButton(nullptr);
+    }
     dialogo_->setWindowModality(Qt::WindowModal);
     dialogo_->setMinimumDuration(300);
     dialogo_->setAutoReset(false);
@@ -54,8 +59,13 @@ void TProgresoVentana::Mostrar(std::string_view etiqueta, long long paso, long l
   QCoreApplication::processEvents();
 }
 
+void TProgresoVentana::PermitirCancelar() {
+  cancelable_ = true;
+}
+
 void TProgresoVentana::Terminar() {
   if (dialogo_ != nullptr) {
+    QObject::disconnect(dialogo_, &QProgressDialog::canceled, nullptr, nullptr);
     dialogo_->hide();
     dialogo_->deleteLater();
     dialogo_ = nullptr;

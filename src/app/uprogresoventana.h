@@ -3,8 +3,13 @@
 // standard output unchanged; progress (sectors, evaluations, samples) shows in a modal progress box
 // that keeps the window repainting. While it is shown the window's pages take no input, so no second
 // action can start before the running one ends.
+//
+// An action that can stop (PermitirCancelar) gets a "Cancelar" button in the box: pressing it asks the
+// running computation to stop at its next safe point (CancelacionPedida, asked by the computation
+// through the console sink); the box is hidden at once.
 #include <QElapsedTimer>
 #include <QPointer>
+#include <atomic>
 #include <string_view>
 
 #include "num/uconsola.h"
@@ -28,6 +33,11 @@ public:
 
   // Hides the box and gives the pages back (end of the action).
   void Terminar();
+  // The running action can stop: the box shows a "Cancelar" button.
+  void PermitirCancelar();
+  // What the "Cancelar" button does: asks the running computation to stop.
+  void Cancelar() { cancelada_ = true; }
+  bool CancelacionPedida() const override { return cancelada_; }
   // Progress calls seen since construction (tests).
   long long Llamadas() const { return llamadas_; }
 
@@ -40,4 +50,6 @@ private:
   QProgressDialog* dialogo_ = nullptr;
   QElapsedTimer reloj_;
   long long llamadas_ = 0;
+  bool cancelable_ = false;
+  std::atomic<bool> cancelada_{false};
 };

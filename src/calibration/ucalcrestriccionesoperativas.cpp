@@ -269,6 +269,8 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   const long long sIntIni = SegundosRedondeados(o.intervaloIni),
                   sIntFin = SegundosRedondeados(o.intervaloFin);
   for (int j = r.k0; j <= r.kFin; ++j) {
+    // A stop asked by the user ends here, before the results file is put in place.
+    ComprobarCancelacion();
     TFilaResultadoMC fila = LecturaDeMuestra(series, j);
     fila.valida = !filtros.Excluida(j);
     double P_sin = kMarcaExcluida, P_teo = 0;

@@ -28,6 +28,7 @@ std::map<std::string, std::pair<std::string, std::string>>& Ejemplos() {
 
 enum class TModoSalida { Automatico, Resumen, Tsv };
 TModoSalida modoSalida = TModoSalida::Automatico;
+bool conDetalle = false;
 
 // Commands whose output has a labelled summary besides the exact lines.
 bool TieneResumen(const std::string& nombre) {
@@ -122,7 +123,10 @@ std::string AyudaGeneralSalida() {
          "mc potencia, ro procesar, ro ventana) muestran un resumen con nombres y unidades; redirigida\n"
          "a un archivo o a otro programa, o con --tsv, escriben las líneas exactas de siempre para los\n"
          "scripts. Estado de salida: 0 si terminó bien, 1 ante un error (nada se escribe si los datos\n"
-         "son imposibles).\n";
+         "son imposibles).\n"
+         "En un terminal, las líneas de detalle del cálculo (ro, mc, calibrador, me: fechas de cada\n"
+         "muestra, iteraciones, sectores) van al archivo aurvend-cli.log de la carpeta de la central y\n"
+         "se ve la barra de progreso y el resumen; --detalle las muestra en pantalla como antes.\n";
 }
 
 TArgs QuitarOpcionesDeSalida(const TArgs& args) {
@@ -132,10 +136,16 @@ TArgs QuitarOpcionesDeSalida(const TArgs& args) {
       modoSalida = TModoSalida::Tsv;
     else if (a == "--resumen")
       modoSalida = TModoSalida::Resumen;
+    else if (a == "--detalle")
+      conDetalle = true;
     else
       r.push_back(a);
   }
   return r;
+}
+
+bool DetalleAlRegistro() {
+  return !conDetalle && modoSalida != TModoSalida::Tsv && ::isatty(STDOUT_FILENO) == 1;
 }
 
 bool SalidaResumen() {

@@ -28,10 +28,13 @@ bool AyudaOVersion(int argc, char** argv, int& rc);
 // The lines added to the general help about output modes and --version.
 std::string AyudaGeneralSalida();
 
-// Removes --tsv and --resumen from the arguments and fixes the output mode.
+// Removes --tsv, --resumen and --detalle from the arguments and fixes the output mode.
 TArgs QuitarOpcionesDeSalida(const TArgs& args);
 // True: print the labelled summary (a terminal without --tsv, or --resumen).
 bool SalidaResumen();
+// True: the computation's own lines (dates of each sample, iterations, sectors) go to the log file
+// instead of the screen: standard output is a terminal, without --tsv nor --detalle.
+bool DetalleAlRegistro();
 
 // --v not negative and --dir within 0..360 degrees, when present.
 void ValidarViento(const TOpciones& op);

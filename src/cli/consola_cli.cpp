@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace cli {
@@ -72,6 +75,48 @@ void TConsolaConBarra::Progreso(std::string_view etiqueta, long long paso, long 
 
 bool ErrorEsTerminal() {
   return ::isatty(2) == 1;
+}
+
+void TConsolaAlRegistro::Escribir(std::string_view texto) {
+  std::lock_guard<std::mutex> l(m_);
+  texto_.append(texto);
+}
+
+void TConsolaAlRegistro::Progreso(std::string_view etiqueta, long long paso, long long total) {
+  if (progreso_ != nullptr) progreso_->Progreso(etiqueta, paso, total);
+}
+
+std::string TConsolaAlRegistro::Texto() const {
+  std::lock_guard<std::mutex> l(m_);
+  return texto_;
+}
+
+std::string ArchivoRegistroDetalle(const std::vector<std::string>& args) {
+  namespace fs = std::filesystem;
+  auto valor = [&](const std::string& opcion) -> std::string {
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == opcion) return args[i + 1];
+    return "";
+  };
+  std::string carpeta = valor("--carpeta");
+  for (const char* o : {"--pmc", "--clp", "--pmt", "--sas"})
+    if (carpeta.empty() && !valor(o).empty()) carpeta = fs::path(valor(o)).parent_path().string();
+  if (carpeta.empty()) carpeta = ".";
+  return (fs::path(carpeta) / "aurvend-cli.log").string();
+}
+
+bool AgregarAlRegistro(const std::string& archivo, const std::string& comando, const std::string& texto) {
+  std::ofstream f(archivo, std::ios::binary | std::ios::app);
+  if (!f) return false;
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char sello[32];
+  std::strftime(sello, sizeof sello, "%Y-%m-%d %H:%M:%S", &local);
+  f << "=== " << sello << " aurvend-cli " << comando << "\n" << texto;
+  if (!texto.empty() && texto.back() != '\n') f << "\n";
+  f.flush();
+  return static_cast<bool>(f);
 }
 
 } // namespace cli

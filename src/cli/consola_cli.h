@@ -4,6 +4,7 @@
 // erased when the work ends or text is written. Install it only when standard error is a terminal.
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "num/uconsola.h"
 
@@ -32,5 +33,27 @@ private:
 
 // True when standard error is a terminal (the bar is shown only then).
 bool ErrorEsTerminal();
+
+// The sink of a quiet terminal: the computation's text is kept (for the log file, TRegistroDetalle)
+// and its progress passes on to `progreso` (the bar; none: dropped).
+class TConsolaAlRegistro : public TConsola {
+public:
+  explicit TConsolaAlRegistro(TConsola* progreso) : progreso_(progreso) {}
+  void Escribir(std::string_view texto) override;
+  void Progreso(std::string_view etiqueta, long long paso, long long total) override;
+  std::string Texto() const;
+
+private:
+  mutable std::mutex m_;
+  std::string texto_;
+  TConsola* progreso_;
+};
+
+// The log file of a command's detail: "aurvend-cli.log" in the folder of the command's farm (the
+// --carpeta option, else the folder of the first model or series file among --pmc, --clp, --pmt,
+// --sas; else the working folder). Each command appends one block headed by its date and arguments.
+std::string ArchivoRegistroDetalle(const std::vector<std::string>& args);
+// Appends `texto` as one block to `archivo`; false (nothing raised) when it cannot be written.
+bool AgregarAlRegistro(const std::string& archivo, const std::string& comando, const std::string& texto);
 
 } // namespace cli

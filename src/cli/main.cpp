@@ -98,6 +98,12 @@ std::string RealCLI(double x) {
 
 } // namespace cli
 
+// The families whose computation writes detail lines (dates of each sample, iterations, sectors).
+static bool DetalleDeCalculo(const std::string& comando) {
+  const std::string familia = comando.substr(0, comando.find(' '));
+  return familia == "ro" || familia == "mc" || familia == "calibrador" || familia == "me";
+}
+
 static void Ayuda() {
   std::cout << "aurvend-cli: estimación de la producción de parques eólicos (procesos por lotes)\n\n"
                "Uso: aurvend-cli COMANDO [opciones]\n\nComandos:\n";
@@ -129,23 +135,45 @@ int main(int argc, char** argv) {
     std::cerr << "Comando desconocido: " << argv[1] << " (aurvend-cli --help lista los comandos)\n";
     return 1;
   }
-  // Progress goes to standard error as a bar only when a person watches it there.
+  const cli::TArgs args = cli::QuitarOpcionesDeSalida(cli::TArgs(argv + 1 + consumidos, argv + argc));
+  // Progress goes to standard error as a bar only when a person watches it there. On a terminal the
+  // computing families keep their detail lines in the farm's log file (--detalle: on the screen).
   std::optional<cli::TConsolaConBarra> barra;
+  std::optional<cli::TConsolaAlRegistro> registro;
   std::optional<TConsolaInstalada> instalada;
-  if (cli::ErrorEsTerminal()) {
-    barra.emplace();
+  if (cli::ErrorEsTerminal()) barra.emplace();
+  if (cli::DetalleAlRegistro() && DetalleDeCalculo(it->first)) {
+    registro.emplace(barra ? &*barra : nullptr);
+    instalada.emplace(*registro);
+  } else if (barra) {
     instalada.emplace(*barra);
   }
   // Without a configured gateway, the database commands use the embedded one, stopped on return.
   TBaseDeTrabajoInstalada base;
+  // The detail kept goes to the log (also when the command failed), named before the error.
+  auto guardarDetalle = [&] {
+    if (!registro) return;
+    const std::string texto = registro->Texto();
+    instalada.reset();
+    if (texto.empty()) return;
+    const std::string archivo = cli::ArchivoRegistroDetalle(args);
+    std::string comando = it->first;
+    for (const auto& a : args)
+      comando += " " + a;
+    if (cli::AgregarAlRegistro(archivo, comando, texto))
+      std::cout << "Detalle del cálculo en " << archivo << " (--detalle lo muestra en pantalla)\n";
+    else
+      std::cerr << "Aviso: no se pudo escribir el registro " << archivo << "; el detalle sigue:\n" << texto;
+  };
   try {
-    const cli::TArgs args = cli::QuitarOpcionesDeSalida(cli::TArgs(argv + 1 + consumidos, argv + argc));
     int rc = it->second.funcion(args);
+    guardarDetalle();
     std::cout.flush();
     return rc;
   } catch (const std::exception& e) {
     instalada.reset(); // the bar is erased before the message
     barra.reset();
+    guardarDetalle();
     std::cout.flush();
     std::cerr << e.what() << "\n";
     return 1;

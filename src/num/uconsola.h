@@ -13,8 +13,13 @@
 // - Installed sinks nest: TConsolaInstalada restores the previous sink when it is destroyed. The
 //   sink is process-wide; install it before starting worker threads and keep it alive while it is
 //   installed.
+// - CancelacionPedida tells whether the person watching the progress asked to stop the running work
+//   (the default never does). Long computations ask at their safe points (between samples) through
+//   ComprobarCancelacion, which raises ECancelado; they write their files whole, so a stopped run
+//   leaves no partial file.
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -24,6 +29,14 @@ public:
   virtual void Escribir(std::string_view texto) = 0; // raw text, line ends included; may be a partial line
   virtual void Progreso(std::string_view /*etiqueta*/, long long /*paso*/, long long /*total*/) {}
   virtual void Vaciar() {} // flush
+  // The user asked to stop the running work (may be called from any thread).
+  virtual bool CancelacionPedida() const { return false; }
+};
+
+// The work stopped at the user's request (not a failure: the caller says so and shows no error).
+class ECancelado : public std::runtime_error {
+public:
+  ECancelado() : std::runtime_error("Cálculo cancelado por el usuario") {}
 };
 
 // The sink in force now (the standard-output sink unless another is installed).
@@ -80,4 +93,9 @@ private:
 // Progress of the current sink: Consola().Progreso(etiqueta, paso, total).
 inline void InformarProgreso(std::string_view etiqueta, long long paso, long long total) {
   Consola().Progreso(etiqueta, paso, total);
+}
+
+// A safe point of a long computation: raises ECancelado when the sink in force asks to stop.
+inline void ComprobarCancelacion() {
+  if (Consola().CancelacionPedida()) throw ECancelado();
 }

@@ -131,11 +131,15 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
       CalcularSoloRestricciones(ArchiModeloMC(kNid), sas, CodificarFecha(2016, 1, 1),
                                 CodificarFecha(2016, 1, 5), 6, FactorFijo(1.1), carpetaRef);
   ASSERT_FALSE(r.periodos.empty());
+  // The run has a folder of its own in the farm's folder, with the described files and the report.
   const std::string nombreHorario = std::filesystem::path(r.archivoHorario).filename().string();
-  EXPECT_EQ(Contenido(CarpetaCentral(kNid) + "/" + nombreHorario), Contenido(r.archivoHorario));
-  EXPECT_EQ(v.dialogos->informes.back(),
-            "Cálculo terminado: " + std::to_string(r.periodos.size()) +
-                " períodos de restricción. Reporte horario: " + CarpetaCentral(kNid) + "/" + nombreHorario);
+  const std::string corrida = v->Resultados.Corrida().carpeta;
+  EXPECT_EQ(std::filesystem::path(corrida).parent_path(), std::filesystem::path(CarpetaCentral(kNid)));
+  EXPECT_EQ(Contenido(corrida + "/" + nombreHorario), Contenido(r.archivoHorario));
+  EXPECT_TRUE(std::filesystem::exists(corrida + "/informe_restricciones.html"));
+  EXPECT_EQ(v.dialogos->informes.back(), "Cálculo terminado: " + std::to_string(r.periodos.size()) +
+                                             " períodos de restricción. Reporte horario: " + corrida + "/" +
+                                             nombreHorario);
 
   // "Calcular con todos los datos" needs the loaded combined model.
   v.dialogos->archivos.push_back(sas);
@@ -147,7 +151,9 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
       CalcularConTodosLosDatos(*mc, sas, CodificarFecha(2016, 1, 1), CodificarFecha(2016, 1, 5), 6,
                                FactorFijo(1.1), false, false, energias, carpetaRef);
   const std::string nombreRes = std::filesystem::path(w.archivoResultados).filename().string();
-  EXPECT_EQ(Contenido(CarpetaCentral(kNid) + "/" + nombreRes), Contenido(w.archivoResultados));
+  const std::string corridaVentana = v->Resultados.Corrida().carpeta;
+  EXPECT_NE(corridaVentana, corrida); // runs never share a folder
+  EXPECT_EQ(Contenido(corridaVentana + "/" + nombreRes), Contenido(w.archivoResultados));
 
   // With "Estimador censurado" checked the same button runs the censored estimator, asked for
   // explicitly: the same rows as the workflow's, or the same refusal when the history is too short.
@@ -161,7 +167,7 @@ TEST(VentanaFlujosArchivos, ClpConEstadisticasModeloCombinadoYRestricciones) {
         *mc, sas, CodificarFecha(2016, 1, 1), CodificarFecha(2016, 1, 5), 6, FactorFijo(1.1), false, false,
         energiasC, carpetaRef, 0, TOpcionEstimador{TTipoEstimador::Censurado, true});
     ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
-    EXPECT_EQ(Contenido(CarpetaCentral(kNid) + "/" + nombreRes), Contenido(c.archivoResultados));
+    EXPECT_EQ(Contenido(v->Resultados.Corrida().carpeta + "/" + nombreRes), Contenido(c.archivoResultados));
   } catch (const std::exception& e) {
     ASSERT_EQ(v.dialogos->errores.size(), 1u);
     EXPECT_EQ(v.dialogos->errores[0], e.what());

@@ -42,7 +42,11 @@ TEST(VentanaInicio, TextosPaginasYTamanos) {
   EXPECT_EQ(w.objectName(), "FormAurvend");
   EXPECT_EQ(w.windowTitle(), "FormAurvend");
   EXPECT_EQ(w.size(), QSize(1167, 794));
-  ASSERT_EQ(w.PageControl1->count(), 4);
+  // The four pages, then the results of the last restriction run.
+  ASSERT_EQ(w.PageControl1->count(), 5);
+  EXPECT_EQ(w.PageControl1->widget(4), w.Resultados.TabSheet6);
+  EXPECT_EQ(w.PageControl1->tabText(4), "Resultados");
+  EXPECT_TRUE(w.PageControl1->isTabVisible(4));
   const char* paginas[] = {"TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5"};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(w.PageControl1->widget(i)->objectName(), paginas[i]);

@@ -22,6 +22,7 @@ struct TDialogosGuion : TDialogos {
   std::vector<TFiltroDialogo> filtros;
   std::deque<std::optional<std::string>> textos;
   std::vector<std::string> informes, errores, confirmaciones, preguntas;
+  std::vector<std::string> abiertos; // files and folders handed to the desktop
 
   std::optional<std::string> Siguiente(const std::string& d, const TFiltroDialogo& f) {
     dialogosAbiertos.push_back(d);
@@ -39,6 +40,10 @@ struct TDialogosGuion : TDialogos {
   }
   void Informar(const std::string& t) override { informes.push_back(t); }
   void Error(const std::string& t) override { errores.push_back(t); }
+  bool Abrir(const std::string& ruta) override {
+    abiertos.push_back(ruta);
+    return true;
+  }
   bool Confirmar(const std::string& titulo, const std::string& t) override {
     confirmaciones.push_back(titulo + "|" + t);
     if (respuestas.empty()) return false;
