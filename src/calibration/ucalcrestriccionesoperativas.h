@@ -136,6 +136,7 @@ struct TResultadoRestricciones {
   std::string archivoHorario; // folder/"c<nid>_Restricciones_horarias.xlt"
   double E_total = 0;         // SCADA, MWh
   double segundos = 0;
+  int nTrabajadores = 1;                                // workers the run used (its reports may use as many)
   std::shared_ptr<const TEstimadorCensurado> censurado; // the censored estimator when it ran
 };
 

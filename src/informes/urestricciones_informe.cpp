@@ -15,6 +15,7 @@
 #include "farm/uparques_modeloteorico.h"
 #include "informes/uinformes_me.h"
 #include "num/uauxiliares.h"
+#include "num/uparalelo.h"
 #include "num/utexto_archivos.h"
 
 namespace {
@@ -442,14 +443,20 @@ private:
   std::string h;
 };
 
-// The charts of every period and of the hourly energies, into `lote`.
+// The charts of every period and of the hourly energies, into `lote`. The periods' charts are drawn
+// on as many workers as the run used (each chart is independent; its file name is fixed first).
 void GuardarGraficos(const TResultadoRestricciones& r, TArchivosInformeRO& a, TLoteArchivos& lote) {
   const double PAut = r.ModeloMC->ModeloTeorico->potencia_autorizada_mw;
-  for (size_t i = 0; i < r.periodos.size() && i < r.ventanas.size(); ++i) {
-    TResumenPeriodoRO p = ResumenPeriodoRO(r.periodos[i], r.ventanas[i], r.factorSMEC);
-    GuardarGraficoPeriodoRO(r.ventanas[i], p, PAut, lote.Destino(p.archivoGrafico));
-    a.periodos.push_back(std::move(p));
+  const size_t n = std::min(r.periodos.size(), r.ventanas.size());
+  std::vector<std::string> destinos;
+  for (size_t i = 0; i < n; ++i) {
+    a.periodos.push_back(ResumenPeriodoRO(r.periodos[i], r.ventanas[i], r.factorSMEC));
+    destinos.push_back(lote.Destino(a.periodos.back().archivoGrafico));
   }
+  AsegurarAplicacionGrafica(); // the toolkit is set up on this thread, before any worker draws
+  ParallelFor(static_cast<int>(n), std::max(1, r.nTrabajadores), [&](int, int i) {
+    GuardarGraficoPeriodoRO(r.ventanas[size_t(i)], a.periodos[size_t(i)], PAut, destinos[size_t(i)]);
+  });
   if (!r.energiasHorarias.empty()) {
     std::string h = r.archivoHorario;
     if (h.size() > 4 && h.compare(h.size() - 4, 4, ".xlt") == 0) h.erase(h.size() - 4);
