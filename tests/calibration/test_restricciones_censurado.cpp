@@ -133,8 +133,10 @@ TEST(RestriccionesCensurado, ErrorPorPeriodoMenorQueElDescritoYMismosReportes) {
   ASSERT_NE(c.censurado, nullptr);
   ASSERT_GE(d.periodos.size(), 10u);
   ASSERT_EQ(c.periodos.size(), d.periodos.size());
-  EXPECT_NE(consola.find("Estimador censurado: τ = " + RealATextoFijo(c.censurado->Tau(), 4) +
-                         ", κ = " + RealATextoFijo(c.censurado->Kappa(), 3) +
+  EXPECT_NE(consola.find("Estimador censurado: τ_G = " + RealATextoFijo(c.censurado->Tau(), 4) +
+                         ", a = " + RealATextoFijo(c.censurado->Correlacion().a, 3) +
+                         ", T = " + TextoEscalaT(c.censurado->Correlacion().T) +
+                         ", κ_f = " + RealATextoFijo(c.censurado->Correlacion().kappaF, 3) +
                          ", tramos de la curva: " + std::to_string(c.censurado->nTramosCurva())),
             std::string::npos);
   // The combined model is not evaluated for the censored estimate.

@@ -115,8 +115,10 @@ TEST(CliRo, EstimadorCensuradoEnProcesarYVentana) {
   ASSERT_FALSE(r.periodos.empty());
   auto linea = LineasQueEmpiezan(s, "Estimador censurado: ");
   ASSERT_EQ(linea.size(), 1u);
-  EXPECT_EQ(linea[0], "Estimador censurado: τ = " + RealATextoFijo(r.censurado->Tau(), 4) +
-                          ", κ = " + RealATextoFijo(r.censurado->Kappa(), 3) +
+  EXPECT_EQ(linea[0], "Estimador censurado: τ_G = " + RealATextoFijo(r.censurado->Tau(), 4) +
+                          ", a = " + RealATextoFijo(r.censurado->Correlacion().a, 3) +
+                          ", T = " + TextoEscalaT(r.censurado->Correlacion().T) +
+                          ", κ_f = " + RealATextoFijo(r.censurado->Correlacion().kappaF, 3) +
                           ", tramos de la curva: " + std::to_string(r.censurado->nTramosCurva()));
   auto total = LineasQueEmpiezan(s, "Total\t");
   ASSERT_EQ(total.size(), 1u);
