@@ -25,6 +25,7 @@
 #include "calibration/uescritores_restricciones.h"
 #include "calibration/uestimador_censurado.h"
 #include "calibration/uestimadores_potencia.h"
+#include "calibration/uintervalos_ens.h"
 #include "calibration/umatrices_errores.h"
 #include "calibration/umuestras_restriccion.h"
 #include "calibration/uparques_modelocombinado.h"
@@ -137,6 +138,9 @@ struct TResultadoRestricciones {
   double E_total = 0;         // SCADA, MWh
   double segundos = 0;
   std::shared_ptr<const TEstimadorCensurado> censurado; // the censored estimator when it ran
+  // With the censored estimator, once CalcularIntervalos ran: one interval per period, and the total's.
+  std::vector<TIntervaloENS> intervalos;
+  TIntervaloENS intervaloTotal;
 };
 
 // What the whole job is asked.

@@ -224,14 +224,24 @@ void ResumenPotenciasMC(const TPotenciasMC& p) {
 }
 
 void ResumenRestricciones(const TResultadoRestricciones& r) {
+  const bool conIntervalos = r.intervalos.size() == r.periodos.size() && r.censurado;
   std::cout << "Reporte horario: " << r.archivoHorario << "\n"
             << "Factor SMEC/SCADA: " << RealATextoGeneral(r.factorSMEC) << "\n"
-            << "Inicio\tFin\tEnergía no suministrada SCADA [MWh]\tEnergía no suministrada SMEC [MWh]\n";
+            << "Inicio\tFin\tEnergía no suministrada SCADA [MWh]\tEnergía no suministrada SMEC [MWh]"
+            << (conIntervalos ? "\tE [p10 – p90] MWh" : "") << "\n";
   for (size_t i = 0; i < r.periodos.size(); ++i)
     std::cout << Fecha(r.periodos[i].fechaInicio) << "\t" << Fecha(r.periodos[i].fechaFin) << "\t"
-              << Fijo(r.ventanas[i].E_aj, 3) << "\t" << Fijo(r.factorSMEC * r.ventanas[i].E_aj, 3) << "\n";
+              << Fijo(r.ventanas[i].E_aj, 3) << "\t" << Fijo(r.factorSMEC * r.ventanas[i].E_aj, 3)
+              << (conIntervalos ? "\t" + EnergiaConIntervalo(r.intervalos[i]) : "") << "\n";
   std::cout << "Total (" << r.periodos.size() << " períodos): " << Fijo(r.E_total, 3) << " MWh SCADA, "
             << Fijo(r.factorSMEC * r.E_total, 3) << " MWh SMEC\n";
+  if (conIntervalos)
+    std::cout << "Total E [p10 – p90] MWh: " << EnergiaConIntervalo(r.intervaloTotal)
+              << " (supone períodos independientes)\n";
+}
+
+std::string EnergiaConIntervalo(const TIntervaloENS& i) {
+  return Fijo(i.E, 3) + " [" + Fijo(i.p10, 3) + " – " + Fijo(i.p90, 3) + "]";
 }
 
 void ResumenVentana(const TResultadoVentana& r) {

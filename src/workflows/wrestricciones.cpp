@@ -105,13 +105,26 @@ TResultadoRestricciones CalcularSoloRestricciones(const std::string& archivoMC,
                                                   const TOpcionEstimador& estimador) {
   // The end is the start of the day after the last chosen day, so that whole day is included.
   std::shared_ptr<TCerrojoCarpeta> cerrojo;
-  return ProcesarRestricciones(ConCerrojoDeCarpeta(factor, carpeta, cerrojo), archivoMC, archivoSeries,
-                               {.fechaIni = desde,
-                                .fechaFin = hasta + 1,
-                                .B = B,
-                                .carpeta = carpeta,
-                                .nHilos = nHilos,
-                                .estimador = estimador});
+  TResultadoRestricciones r =
+      ProcesarRestricciones(ConCerrojoDeCarpeta(factor, carpeta, cerrojo), archivoMC, archivoSeries,
+                            {.fechaIni = desde,
+                             .fechaFin = hasta + 1,
+                             .B = B,
+                             .carpeta = carpeta,
+                             .nHilos = nHilos,
+                             .estimador = estimador});
+  EscribirIntervalosRestricciones(r, carpeta.empty() ? CarpetaCentral(r.ModeloMC->ModeloTeorico->nid_central)
+                                                     : carpeta);
+  return r;
+}
+
+void EscribirIntervalosRestricciones(TResultadoRestricciones& r, const std::string& carpeta) {
+  if (!r.censurado) return;
+  CalcularIntervalos(r);
+  std::vector<TPeriodoIntervalos> filas;
+  for (size_t p = 0; p < r.intervalos.size(); ++p)
+    filas.push_back({r.periodos[p].fechaInicio, r.periodos[p].fechaFin - 10.0 / 1440.0, &r.intervalos[p]});
+  EscribirIntervalosENS(ArchivoIntervalosENS(carpeta), filas, r.intervaloTotal);
 }
 
 TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const std::string& archivoSeries,

@@ -153,6 +153,24 @@ TEST(RestriccionesCensurado, ErrorPorPeriodoMenorQueElDescritoYMismosReportes) {
   EXPECT_LT(ec.porPeriodo, ed.porPeriodo);
   EXPECT_LT(ec.porPeriodo, 0.15);
 
+  // The intervals: each period's estimate is the job's own, and the truth falls inside them about as
+  // often as they claim.
+  CalcularIntervalos(c);
+  ASSERT_EQ(c.intervalos.size(), c.periodos.size());
+  int en80 = 0, en95 = 0;
+  for (size_t i = 0; i < verdad.size(); ++i) {
+    const TIntervaloENS& iv = c.intervalos[i];
+    EXPECT_EQ(iv.E, c.ventanas[i].E_aj);
+    EXPECT_TRUE(iv.p2_5 <= iv.p10 && iv.p10 <= iv.p90 && iv.p90 <= iv.p97_5);
+    en80 += iv.p10 <= verdad[i] && verdad[i] <= iv.p90;
+    en95 += iv.p2_5 <= verdad[i] && verdad[i] <= iv.p97_5;
+  }
+  const double n = double(verdad.size());
+  std::cout << "Cobertura de los intervalos: 80 % " << en80 / n << ", 95 % " << en95 / n << std::endl;
+  EXPECT_GE(en80 / n, 0.6);
+  EXPECT_GE(en95 / n, 0.8);
+  EXPECT_EQ(c.intervaloTotal.E, c.E_total);
+
   // Same files; the results files have one more last column, the hourly report keeps its layout.
   const auto archivosD = ArchivosDe(carpetaD), archivosC = ArchivosDe(carpetaC);
   ASSERT_EQ(archivosC.size(), archivosD.size());

@@ -69,6 +69,7 @@ TEST(CliRo, ProcesarImprimeLosPeriodosYLosTotalesDelFlujo) {
   EXPECT_NE(total[0].find(RealATexto(r.E_total) + "\t" + RealATexto(1.1 * r.E_total)), std::string::npos);
   EXPECT_EQ(LineasQueEmpiezan(s, "Fin cálculo del Modelo Combinado").size(), r.periodos.size());
   EXPECT_TRUE(std::filesystem::exists(carpeta + "/c61_Restricciones_horarias.xlt"));
+  EXPECT_FALSE(std::filesystem::exists(carpeta + "/ENS_intervalos.tsv")); // the censored estimator's only
   // The last chosen day is included whole: nothing is detected after the start of the next day.
   for (const auto& p : r.periodos)
     EXPECT_LT(p.fechaInicio, CodificarFecha(2016, 1, 6));
@@ -131,6 +132,48 @@ TEST(CliRo, EstimadorCensuradoEnProcesarYVentana) {
               "dt\tVel[m/s]\tDir[gr]\tP_MW_Dato[MW]\tCGM_Dato[MW]\tP_MW_MC_conAjCP\tpRed_conAjCP[MW]"
               "\tF_local\r");
   }
+  // The intervals file: one row per period whose energy is the job's own, then the total.
+  {
+    std::ifstream f(carpeta + "/ENS_intervalos.tsv");
+    std::vector<std::string> filas;
+    for (std::string l; std::getline(f, l);)
+      filas.push_back(l);
+    ASSERT_EQ(filas.size(), r.periodos.size() + 2);
+    EXPECT_EQ(filas[0], "inicio\tfin\tens_mwh\tp10_mwh\tp90_mwh\tp2_5_mwh\tp97_5_mwh");
+    for (size_t i = 0; i < r.periodos.size(); ++i) {
+      std::stringstream ss(filas[i + 1]);
+      std::string ini, fin, ens;
+      std::getline(ss, ini, '\t');
+      std::getline(ss, fin, '\t');
+      std::getline(ss, ens, '\t');
+      EXPECT_EQ(ini, FormatearFechaHora("yyyy-mm-dd hh:nn", r.periodos[i].fechaInicio));
+      EXPECT_EQ(fin, FormatearFechaHora("yyyy-mm-dd hh:nn", r.periodos[i].fechaFin - 10.0 / 1440));
+      EXPECT_EQ(std::stod(ens), r.ventanas[i].E_aj);
+    }
+    EXPECT_EQ(filas.back().rfind("total\t\t", 0), 0u);
+  }
+  // The summary shows each period's energy with its 80 % interval.
+  TSalida res =
+      Ejecutar("ro procesar --pmc " + a.pmc + " --sas " + a.sas +
+               " --desde 2016-01-01 --hasta 2016-01-05 --factor 1.1 --estimador censurado --resumen "
+               "--carpeta " +
+               carpeta);
+  ASSERT_EQ(res.estado, 0) << res.error;
+  const TIntervaloENS& i0 = r.intervalos.at(0);
+  const std::string cabecera = "\tE [p10 – p90] MWh", primero = "\t" + RealFijoPunto(i0.E, 3) + " [" +
+                                                                RealFijoPunto(i0.p10, 3) + " – " +
+                                                                RealFijoPunto(i0.p90, 3) + "]";
+  auto terminaEn = [](const std::string& l, const std::string& fin) {
+    return l.size() >= fin.size() && l.compare(l.size() - fin.size(), fin.size(), fin) == 0;
+  };
+  int nCabecera = 0, nPrimero = 0;
+  for (const std::string& l : res.lineas) {
+    nCabecera += terminaEn(l, cabecera);
+    nPrimero += terminaEn(l, primero);
+  }
+  EXPECT_EQ(nCabecera, 1);
+  EXPECT_GE(nPrimero, 1);
+  EXPECT_EQ(LineasQueEmpiezan(res, "Total E [p10 – p90] MWh: ").size(), 1u);
 
   TSalida w = Ejecutar("ro ventana --pmc " + a.pmc + " --sas " + a.sas +
                        " --desde 2016-01-02 --hasta 2016-01-03 --factor 1 --estimador censurado --carpeta " +
