@@ -374,17 +374,7 @@ std::string LineaEstimadorCensurado(const TEstimadorCensurado& e) {
          ", tramos de la curva: " + std::to_string(e.nTramosCurva());
 }
 
-std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
-                                                                      const TSeriesDeDatos& series,
-                                                                      const TOpcionEstimador& opcion) {
-  if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
-  return PrepararEstimadorCensurado(MT, TSeriesRestriccion(MT, series), opcion);
-}
-
-std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
-                                                                      const TSeriesRestriccion& serie,
-                                                                      const TOpcionEstimador& opcion) {
-  if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
+TMuestrasCensurado MuestrasCensurado(const TParque_ModeloTeorico& MT, const TSeriesRestriccion& serie) {
   const TSeriesDeDatos& series = serie.Series();
   const double PAut = MT.potencia_autorizada_mw;
   // The restriction periods of the whole series.
@@ -419,7 +409,23 @@ std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TPar
     for (int k = ks; k < ke; ++k)
       m.enPeriodo[size_t(k - 1)] = 1;
   }
+  return m;
+}
 
+std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
+                                                                      const TSeriesDeDatos& series,
+                                                                      const TOpcionEstimador& opcion) {
+  if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
+  return PrepararEstimadorCensurado(MT, TSeriesRestriccion(MT, series), opcion);
+}
+
+std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
+                                                                      const TSeriesRestriccion& serie,
+                                                                      const TOpcionEstimador& opcion) {
+  if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
+  const TSeriesDeDatos& series = serie.Series();
+  const double PAut = MT.potencia_autorizada_mw;
+  const TMuestrasCensurado m = MuestrasCensurado(MT, serie);
   auto e = std::make_shared<const TEstimadorCensurado>(m, PAut);
   if (!e->HistoriaSuficiente()) {
     const std::string motivo = std::to_string(e->MuestrasHistoria()) +

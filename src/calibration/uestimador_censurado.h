@@ -186,6 +186,11 @@ class TParque_ModeloTeorico;
 class TSeriesDeDatos;
 class TSeriesRestriccion;
 
+// The samples of a prepared series as the estimator reads them: the filters of the run's series (power
+// not normalised, availability scaled per unit; the filter chain's lines are printed) and the
+// restriction periods detected over the whole series.
+TMuestrasCensurado MuestrasCensurado(const TParque_ModeloTeorico& MT, const TSeriesRestriccion& serie);
+
 // The estimator chosen by `opcion` for a whole series: none for the described estimator. For the
 // censored one the series' samples pass the filters of the run's series (power not normalised,
 // availability scaled per unit; the filter chain's lines are printed) and its restriction periods are

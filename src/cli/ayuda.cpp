@@ -32,7 +32,7 @@ TModoSalida modoSalida = TModoSalida::Automatico;
 // Commands whose output has a labelled summary besides the exact lines.
 bool TieneResumen(const std::string& nombre) {
   return nombre == "mt simular" || nombre == "mt viento" || nombre == "mc potencia" ||
-         nombre == "ro procesar" || nombre == "ro ventana";
+         nombre == "ro procesar" || nombre == "ro ventana" || nombre == "ro validar";
 }
 
 void AyudaComando(const TComando& c) {
@@ -315,6 +315,14 @@ TRegistroEjemplo ejRoProcesar(
     "                    unidades, total, validación del modelo combinado (sesgo, RMSE y R² por sector\n"
     "                    de 30°) y enlaces a los gráficos y a los .xlt; se abre en cualquier navegador.\n"
     "Antes de calcular se rechazan --desde posterior a --hasta, un rango fuera de la serie y --hilos < 1.\n");
+TRegistroEjemplo ejRoValidar(
+    "ro validar",
+    "ro validar --pmc c1/c1.pmc --sas c1/c1_series10min.sas --desde 2016-03-01 --hasta 2016-03-31",
+    "Se imponen restricciones sintéticas (20 por ronda) en tramos sin restricción del propio parque, se\n"
+    "vuelve a correr el estimador censurado sobre cada serie así modificada y cada período real se\n"
+    "compara con sus 10 períodos sintéticos más parecidos. Con --tsv, una línea por estimador:\n"
+    "validacion <estimador> <error_%> <cobertura80_%> <cobertura95_%> <n_sinteticos> (el descrito no\n"
+    "tiene intervalos: \"-\"). Tarda del orden de 20 veces lo que el trabajo de restricciones.\n");
 TRegistroEjemplo ejRoVentana("ro ventana", "ro ventana --pmc c1/c1.pmc --sas c1/c1_series10min.sas --desde "
                                            "2016-03-01 --hasta 2016-03-08 --factor 0.98 --matrices");
 
