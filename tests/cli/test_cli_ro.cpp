@@ -237,6 +237,43 @@ std::string ProcesarEn(const std::string& sas, const std::string& carpeta, TSali
 
 // The engine reads a file whose records run over two lines (a counter as leading number) exactly as
 // the same file with one record per line.
+TEST(CliRo, ValidarImprimeUnaLineaPorEstimador) {
+  // A month: room for synthetic periods away from the real ones.
+  static const TArchivosRO a =
+      fixture::ModeloYSerie("cli_ro_validar", "cli_ro_validar.sas", fixture::DiasConRestricciones(30, 5, 10));
+  const std::string base = "ro validar --pmc " + a.pmc + " --sas " + a.sas +
+                           " --desde 2016-01-01 --hasta 2016-01-31 --rondas 1 --semilla 2 --hilos 1";
+  TSalida s = Ejecutar(base + " --tsv");
+  ASSERT_EQ(s.estado, 0) << s.error;
+  const auto lineas = LineasQueEmpiezan(s, "validacion\t");
+  ASSERT_EQ(lineas.size(), 2u);
+  auto campos = [](const std::string& l) {
+    std::vector<std::string> c;
+    std::stringstream ss(l);
+    for (std::string x; std::getline(ss, x, '\t');)
+      c.push_back(x);
+    return c;
+  };
+  const auto c = campos(lineas[0]), d = campos(lineas[1]);
+  ASSERT_EQ(c.size(), 6u);
+  ASSERT_EQ(d.size(), 6u);
+  EXPECT_EQ(c[1], "censurado");
+  EXPECT_EQ(d[1], "descrito");
+  for (int i : {2, 3, 4}) {
+    EXPECT_GE(std::stod(c[size_t(i)]), 0) << lineas[0];
+    EXPECT_EQ(c[size_t(i)].size() - c[size_t(i)].find('.'), 4u) << lineas[0]; // three decimals
+  }
+  EXPECT_LE(std::stod(c[3]), std::stod(c[4]) + 1e-9); // 80 % inside 95 %
+  EXPECT_GE(std::stod(d[2]), 0);
+  EXPECT_EQ(d[3], "-");
+  EXPECT_EQ(d[4], "-");
+  EXPECT_GT(std::stoi(c[5]), 0);
+  EXPECT_EQ(c[5], d[5]);
+  // The same seed gives the same lines.
+  TSalida otra = Ejecutar(base + " --tsv");
+  EXPECT_EQ(LineasQueEmpiezan(otra, "validacion\t"), lineas);
+}
+
 TEST(CliRo, RegistrosPartidosEnDosLineasDanLosMismosResultados) {
   const TArchivosRO& a = Archivos();
   const std::string partido =
