@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "calibration/uvalidacion_ro.h"
+#include "num/uconsola.h"
 #include "num/xmatdefs.h"
 
 namespace {
@@ -98,9 +99,19 @@ TEST(ValidacionRO, PeriodosSinteticosDondeYComoSeImponen) {
   EXPECT_GE(r.cobertura80, 0);
   EXPECT_LE(r.cobertura80, r.cobertura95 + 1e-12);
 
-  // Deterministic for a seed.
-  const TResultadoValidacionRO otra =
-      ValidarEnElParque(m, kPAut, reales, reales, {.rondas = 2, .semilla = 3});
+  // Deterministic for a seed; one progress step per round.
+  struct TProgresos : TConsola {
+    std::vector<std::pair<long long, long long>> pasos;
+    void Escribir(std::string_view) override {}
+    void Progreso(std::string_view, long long paso, long long total) override {
+      pasos.push_back({paso, total});
+    }
+  } progresos;
+  const TResultadoValidacionRO otra = [&] {
+    TConsolaInstalada instalada(progresos);
+    return ValidarEnElParque(m, kPAut, reales, reales, {.rondas = 2, .semilla = 3});
+  }();
+  EXPECT_EQ(progresos.pasos, (std::vector<std::pair<long long, long long>>{{1, 2}, {2, 2}}));
   ASSERT_EQ(otra.sinteticos.size(), r.sinteticos.size());
   for (size_t i = 0; i < r.sinteticos.size(); ++i) {
     EXPECT_EQ(otra.sinteticos[i].tramo.ini, r.sinteticos[i].tramo.ini);
