@@ -180,6 +180,20 @@ TEST(CliRo, EstimadorCensuradoEnProcesarYVentana) {
                        carpeta);
   ASSERT_EQ(w.estado, 0) << w.error;
   EXPECT_EQ(LineasQueEmpiezan(w, "Estimador censurado: ").size(), 1u);
+  // The whole range is one period of the intervals file.
+  {
+    std::ifstream f(carpeta + "/ENS_intervalos.tsv");
+    std::vector<std::string> filas;
+    for (std::string l; std::getline(f, l);)
+      filas.push_back(l);
+    ASSERT_EQ(filas.size(), 3u);
+    const auto energia = LineasQueEmpiezan(w, "Energía no suministrada SCADA [MWh]\t");
+    ASSERT_EQ(energia.size(), 1u);
+    const double E = std::stod(energia[0].substr(energia[0].find('\t') + 1));
+    const std::string ens = filas[1].substr(0, filas[1].find('\t', filas[1].find('\t') + 1) + 1);
+    EXPECT_NEAR(std::stod(filas[1].substr(ens.size())), E, 1e-12 * std::max(1.0, E));
+    EXPECT_EQ(filas[2].rfind("total\t\t", 0), 0u);
+  }
 
   const std::string vacia = CarpetaBase() + "/cli_ro_censurado_error";
   std::filesystem::remove_all(vacia);
