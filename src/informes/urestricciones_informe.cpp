@@ -15,8 +15,8 @@
 #include "farm/uparques_modeloteorico.h"
 #include "informes/uinformes_me.h"
 #include "num/uauxiliares.h"
-#include "series/useriestemporales.h"
 #include "num/utexto_archivos.h"
+#include "series/useriestemporales.h"
 
 namespace {
 
