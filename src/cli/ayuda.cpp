@@ -322,7 +322,9 @@ TRegistroEjemplo ejRoValidar(
     "vuelve a correr el estimador censurado sobre cada serie así modificada y cada período real se\n"
     "compara con sus 10 períodos sintéticos más parecidos. Con --tsv, una línea por estimador:\n"
     "validacion <estimador> <error_%> <cobertura80_%> <cobertura95_%> <n_sinteticos> (el descrito no\n"
-    "tiene intervalos: \"-\"). Tarda del orden de 20 veces lo que el trabajo de restricciones.\n");
+    "tiene intervalos: \"-\"). El estimador descrito evalúa el modelo combinado en cada período\n"
+    "sintético y se lleva casi todo el tiempo (cientos de veces el trabajo de restricciones); con\n"
+    "--sin-descrito la prueba tarda del orden del propio trabajo.\n");
 TRegistroEjemplo ejRoVentana("ro ventana", "ro ventana --pmc c1/c1.pmc --sas c1/c1_series10min.sas --desde "
                                            "2016-03-01 --hasta 2016-03-08 --factor 0.98 --matrices");
 

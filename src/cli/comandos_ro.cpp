@@ -136,7 +136,7 @@ std::string Porcentaje(double x) {
 // The on-farm back-test: the censored estimator's matched error and coverage, and the described one's
 // error on the same synthetic periods.
 int RoValidar(const cli::TArgs& args) {
-  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "rondas", "semilla", "hilos"}, {});
+  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "rondas", "semilla", "hilos"}, {"sin-descrito"});
   const std::string pmc = o.texto("pmc"), sas = o.texto("sas");
   const double desde = TextoAFecha(o.texto("desde"));
   const double hasta = TextoAFecha(o.texto("hasta"));
@@ -145,8 +145,8 @@ int RoValidar(const cli::TArgs& args) {
   TOpcionesValidacionRO opciones;
   opciones.rondas = o.entero("rondas", 20, 1, 1000);
   opciones.semilla = static_cast<std::uint32_t>(o.entero("semilla", 1, 0, 2147483647));
-  const TResultadoValidacionParque r =
-      ValidarRestriccionesEnParque(pmc, sas, desde, hasta, opciones, o.entero("hilos", 0));
+  const TResultadoValidacionParque r = ValidarRestriccionesEnParque(
+      pmc, sas, desde, hasta, opciones, o.entero("hilos", 0), !o.tiene("sin-descrito"));
   const TResultadoValidacionRO& v = r.validacion;
   const std::string n = std::to_string(v.sinteticos.size());
   if (!cli::SalidaResumen()) {
@@ -194,11 +194,12 @@ namespace {
 cli::TRegistroComando regValidar(
     "ro validar",
     "  ro validar --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--rondas 20]\n"
-    "             [--semilla N] [--hilos N]\n"
+    "             [--semilla N] [--hilos N] [--sin-descrito]\n"
     "                                    prueba del estimador censurado sobre el propio parque:\n"
     "                                    restricciones impuestas donde se conoce la verdad,\n"
     "                                    emparejadas con los períodos reales del rango; error\n"
     "                                    por período, cobertura de los intervalos y el error\n"
-    "                                    del estimador descrito en los mismos períodos",
+    "                                    del estimador descrito en los mismos períodos (con\n"
+    "                                    --sin-descrito no se calcula: \"-\", mucho más rápido)",
     &RoValidar);
 } // namespace

@@ -283,9 +283,12 @@ TEST(CliRo, ValidarImprimeUnaLineaPorEstimador) {
   EXPECT_EQ(d[4], "-");
   EXPECT_GT(std::stoi(c[5]), 0);
   EXPECT_EQ(c[5], d[5]);
-  // The same seed gives the same lines.
+  // The same seed gives the same lines; without the described estimator its line has no figures.
   TSalida otra = Ejecutar(base + " --tsv");
   EXPECT_EQ(LineasQueEmpiezan(otra, "validacion\t"), lineas);
+  TSalida sin = Ejecutar(base + " --sin-descrito --tsv");
+  EXPECT_EQ(LineasQueEmpiezan(sin, "validacion\t"),
+            (std::vector<std::string>{lineas[0], "validacion\tdescrito\t-\t-\t-\t" + c[5]}));
 }
 
 TEST(CliRo, RegistrosPartidosEnDosLineasDanLosMismosResultados) {
