@@ -27,6 +27,7 @@
 #include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
 #include "workflows/wsimulacion.h"
+#include "workflows/wvalidacion_ro.h"
 
 const char* const MENSAJE_SIN_CALIBRADOR =
     "Cargue primero un calibrador (.clp) o un modelo calibrado (.pmc).";
@@ -191,6 +192,7 @@ void TFormAurvend::ConectarBotones() {
   Conectar(Usuario.btProcesarSeriesConMC1, &TFormAurvend::btProcesarSeriesConMCClick);
   Conectar(BaseDatos.btProcesarRestricciones, &TFormAurvend::btProcesarRestriccionesClick);
   Conectar(Usuario.btProcesarRestricciones1, &TFormAurvend::btProcesarRestriccionesClick);
+  Conectar(Usuario.btValidarCensurado1, &TFormAurvend::btValidarCensuradoClick);
   Conectar(BaseDatos.CrearSupercentral, &TFormAurvend::CrearSupercentralClick);
   Conectar(BaseDatos.BorrarSupercentral, &TFormAurvend::BorrarSupercentralClick);
   Conectar(Curvas.Button1, &TFormAurvend::Button1Click);
@@ -845,6 +847,28 @@ void TFormAurvend::btProcesarRestriccionesClick() {
   MostrarCorrida(r, pmc, aviso);
   dialogos_->Informar("Cálculo terminado: " + std::to_string(r.periodos.size()) +
                       " períodos de restricción. Reporte horario: " + r.archivoHorario);
+}
+
+void TFormAurvend::btValidarCensuradoClick() {
+  if (!HayCalibrador()) return;
+  const int n = CalibradorActual()->ModeloTeorico->nid_central;
+  std::string aviso;
+  const std::string pmc = ArchivoModeloEnUso(n, aviso);
+  if (!ElegirSeriesDeCentral(n)) return;
+  // The described estimator's comparison evaluates the combined model on every synthetic window (many
+  // times the job itself): the window leaves it to `aurvend-cli ro validar`.
+  const TResultadoValidacionParque r = ValidarRestriccionesEnParque(
+      pmc, ArchivoSeriesActual, BaseDatos.FechaDesde->Fecha(), BaseDatos.FechaHasta->Fecha(), {}, 0, false);
+  Progreso()->Terminar();
+  const TResultadoValidacionRO& v = r.validacion;
+  dialogos_->Informar((aviso.empty() ? "" : aviso + "\r") +
+                      "Validación del estimador censurado en la central " + std::to_string(n) + " (" +
+                      std::to_string(v.nReales) + " períodos reales, " + std::to_string(v.sinteticos.size()) +
+                      " períodos sintéticos):\r" + "error por período " + RealFijoPunto(100 * v.error, 1) +
+                      " % de la energía verdadera; " +
+                      "cobertura del intervalo del 80 %: " + RealFijoPunto(100 * v.cobertura80, 1) +
+                      " %; del 95 %: " + RealFijoPunto(100 * v.cobertura95, 1) + " %.\r" +
+                      "La comparación con el estimador descrito: aurvend-cli ro validar.");
 }
 
 std::string TFormAurvend::ArchivoModeloEnUso(int nid, std::string& aviso) const {

@@ -94,6 +94,9 @@ public:
   void btCargarMCClick();
   void btProcesarSeriesConMCClick();
   void btProcesarRestriccionesClick();
+  // The censored estimator's back-test on the farm's series between the two dates (its error and the
+  // coverage of its intervals on synthetic curtailment matched to the real periods).
+  void btValidarCensuradoClick();
   TOpcionEstimador EstimadorElegido() const;
   void CrearSupercentralClick();
   void BorrarSupercentralClick();

@@ -108,6 +108,7 @@ void CrearEntradasUsuario(TControlesPaginaUsuario& c) {
   c.cbSoloTeorico = Casilla("cbSoloTeorico", "Solo Modelo Teórico.", p);
   // The censored estimator of the energy not supplied, off by default (the described one runs).
   c.cbEstimadorCensurado = Casilla("cbEstimadorCensurado", "Estimador censurado", p);
+  c.btValidarCensurado1 = Boton("btValidarCensurado1", "Validar estimador censurado", p);
   c.eHoras_Buffer = new TLabeledEdit("eHoras_Buffer", "Muestras Buffer", "6", p);
   // The SMEC/SCADA factor of both restriction actions: read from the database, or typed.
   c.eFactorSMEC1 = new TLabeledEdit("eFactorSMEC1", "Factor SMEC/SCADA", "", p);
@@ -134,7 +135,8 @@ void ColocarEntradasUsuario(const TControlesPaginaUsuario& c) {
                                       {c.FechaDesde1, c.FechaHasta1},
                                       {c.btProcesarSeriesConMC1, c.btProcesarRestricciones1},
                                       {c.cbSoloTeorico, c.eHoras_Buffer},
-                                      {c.cbEstimadorCensurado, c.eFactorSMEC1}});
+                                      {c.cbEstimadorCensurado, c.eFactorSMEC1},
+                                      {c.btValidarCensurado1, nullptr}});
   g->addWidget(c.lBaseDatos1, f, 0, 1, 2);
   g->addWidget(c.lMolino1, f + 1, 0, 1, 2);
   g->setRowStretch(f + 2, 1);

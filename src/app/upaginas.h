@@ -42,6 +42,8 @@ struct TControlesPaginaUsuario {
   QPushButton *btProcesarSeriesConMC1 = nullptr, *btProcesarRestricciones1 = nullptr;
   QCheckBox* cbSoloTeorico = nullptr;
   QCheckBox* cbEstimadorCensurado = nullptr;
+  // The censored estimator's back-test on the farm's own series.
+  QPushButton* btValidarCensurado1 = nullptr;
   TLabeledEdit* eHoras_Buffer = nullptr;
   // The SMEC/SCADA factor the restriction actions use (empty: read from the database).
   TLabeledEdit* eFactorSMEC1 = nullptr;

@@ -359,6 +359,7 @@ TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, c
   // One window per period.
   TEstimadorModeloCombinado estimadorMC(MC);
   TGrupoEstimadores grupo(estimadorMC, opciones.nHilos);
+  r.nTrabajadores = grupo.n();
   const TDatosCentral central = DatosCentral(MC);
   int nEstimaciones = 0;
   for (const TRecFechasRestriccion& p : r.periodos) {

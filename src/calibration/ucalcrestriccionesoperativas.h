@@ -25,6 +25,7 @@
 #include "calibration/uescritores_restricciones.h"
 #include "calibration/uestimador_censurado.h"
 #include "calibration/uestimadores_potencia.h"
+#include "calibration/uintervalos_ens.h"
 #include "calibration/umatrices_errores.h"
 #include "calibration/umuestras_restriccion.h"
 #include "calibration/uparques_modelocombinado.h"
@@ -136,7 +137,11 @@ struct TResultadoRestricciones {
   std::string archivoHorario; // folder/"c<nid>_Restricciones_horarias.xlt"
   double E_total = 0;         // SCADA, MWh
   double segundos = 0;
+  int nTrabajadores = 1;                                // workers the run used (its reports may use as many)
   std::shared_ptr<const TEstimadorCensurado> censurado; // the censored estimator when it ran
+  // With the censored estimator, once CalcularIntervalos ran: one interval per period, and the total's.
+  std::vector<TIntervaloENS> intervalos;
+  TIntervaloENS intervaloTotal;
 };
 
 // What the whole job is asked.

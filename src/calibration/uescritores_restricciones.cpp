@@ -53,3 +53,29 @@ void EscribirEnergias(const std::string& archivo, double factorSMEC,
   f.EscribirLinea("E[MWh] totales\t" + RealATexto(total) + "\t\t" + RealATexto(factorSMEC * total));
   f.Cerrar();
 }
+
+std::string ArchivoIntervalosENS(const std::string& carpeta) {
+  return ArchivoEnCarpeta(carpeta, "ENS_intervalos.tsv");
+}
+
+namespace {
+
+std::string CamposIntervalo(const TIntervaloENS& i) {
+  std::string t;
+  for (double x : {i.E, i.p10, i.p90, i.p2_5, i.p97_5})
+    t += "\t" + RealATextoGeneral(x, 17);
+  return t;
+}
+
+} // namespace
+
+void EscribirIntervalosENS(const std::string& archivo, const std::vector<TPeriodoIntervalos>& periodos,
+                           const TIntervaloENS& total) {
+  TEscritorTexto f(archivo);
+  f.Escribir("inicio\tfin\tens_mwh\tp10_mwh\tp90_mwh\tp2_5_mwh\tp97_5_mwh\n");
+  for (const TPeriodoIntervalos& p : periodos)
+    f.Escribir(FormatearFechaHora("yyyy-mm-dd hh:nn", p.inicio) + "\t" +
+               FormatearFechaHora("yyyy-mm-dd hh:nn", p.fin) + CamposIntervalo(*p.intervalo) + "\n");
+  f.Escribir("total\t" + CamposIntervalo(total) + "\n");
+  f.Cerrar();
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The files of the restriction job, one writer per format:
 // - "ResultadosMC_<inicio><fin>.xlt": one row per sample of a window, then the summary of its interval;
-// - "c<nid>_Restricciones_horarias.xlt": the energy report (header, one line per record, the totals).
+// - "c<nid>_Restricciones_horarias.xlt": the energy report (header, one line per record, the totals);
+// - "ENS_intervalos.tsv": the censored estimator's energy and intervals per period, then the total.
 // (The error matrices write their own file, "Matrices_Errores.xlt": see umatrices_errores.h.)
 //
 // Invariants:
@@ -11,6 +12,7 @@
 //   in CR LF.
 #include <string>
 
+#include "calibration/uintervalos_ens.h"
 #include "calibration/uparques_modelocombinado.h"
 #include "num/utexto_archivos.h"
 
@@ -51,3 +53,17 @@ std::string ArchivoRestriccionesHorarias(const std::string& carpeta, int nid);
 // The energy report: header, one line per record, the totals line.
 void EscribirEnergias(const std::string& archivo, double factorSMEC,
                       const TDAofRecsEnergiaPorFecha& energias);
+
+// folder/"ENS_intervalos.tsv".
+std::string ArchivoIntervalosENS(const std::string& carpeta);
+// One period of the intervals file: its first and last restricted samples (date-times) and its energy.
+struct TPeriodoIntervalos {
+  double inicio = 0, fin = 0;
+  const TIntervaloENS* intervalo = nullptr;
+};
+// The intervals file (tab-separated, LF line ends): header
+// "inicio fin ens_mwh p10_mwh p90_mwh p2_5_mwh p97_5_mwh", one row per period in order (UTC
+// "aaaa-mm-dd hh:mm"), then the row "total" (no end date). Numbers with 17 significant digits, so the
+// energy reads back as the very number the results file shows.
+void EscribirIntervalosENS(const std::string& archivo, const std::vector<TPeriodoIntervalos>& periodos,
+                           const TIntervaloENS& total);

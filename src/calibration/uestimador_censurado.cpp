@@ -27,12 +27,17 @@ constexpr int kMinTramoVel = 10;       // samples per curve point
 constexpr double kAnchoTramoPot = 0.5; // MW
 constexpr int kMinTramoPot = 20;       // samples per spread bin
 constexpr double kSigmaMinima = 0.05;  // MW
-constexpr int kVecinos = 18;           // +-3 h of ten-minute samples
-constexpr int kBloque = 36;            // prior blocks
+constexpr int kVecinos = 18;           // +-3 h of ten-minute samples; also the lags of kappa_f
+constexpr int kBloque = 36;            // history blocks; also the longest lag of the correlation
 constexpr int kPasoBloque = 18;
-constexpr double kPotMinBloque = 2; // MW, mean P0 of a prior block
-constexpr double kP0Minima = 0.5;   // MW, samples of the likelihood and of the correlation
-constexpr double kFMin = 0.6, kFMax = 1.6, kTolF = 1e-5;
+// MW, mean P0 and mean D of a history block. A block on the flat top of the curve has no sensitivity to
+// speed: its level, a residual over a near-zero sum of D, says nothing and would swamp the spread.
+constexpr double kPotMinBloque = 2;
+constexpr double kP0Minima = 0.5; // MW, samples of the likelihood and of the correlation
+constexpr double kPasoVel = 0.02; // relative speed step of the sensitivity
+constexpr int kLagLentoMin = 6;   // first lag of the slow part's fit
+constexpr double kAMax = 0.9;     // largest weight of the slow part
+constexpr double kTolG = 1e-6;
 constexpr double kLnRaiz2Pi = 0.91893853320467274178; // ln sqrt(2 pi)
 
 // Sample standard deviation (divisor n - 1) of x; 0 with fewer than two values.
@@ -123,26 +128,32 @@ TDispersion AjustarDispersion(const std::vector<double>& p0, const std::vector<d
   return d;
 }
 
-double CalcularTau(const std::vector<double>& pe, const std::vector<double>& p0,
+double Sensibilidad(const TCurva& curva, double vn) {
+  return (curva.Evaluar((1 + kPasoVel) * vn) - curva.Evaluar((1 - kPasoVel) * vn)) /
+         std::log((1 + kPasoVel) / (1 - kPasoVel));
+}
+
+double CalcularTau(const std::vector<double>& pe, const std::vector<double>& p0, const std::vector<double>& d,
                    const std::vector<char>& usar, int* nBloques) {
-  std::vector<double> razones;
+  std::vector<double> niveles;
   for (size_t s = 0; s + kBloque <= p0.size(); s += kPasoBloque) {
-    double sPE = 0, sP0 = 0;
+    double sR = 0, sP0 = 0, sD = 0;
     bool todas = true;
     for (size_t k = s; k < s + kBloque && todas; ++k) {
       todas = usar[k];
-      sPE += pe[k];
+      sR += pe[k] - p0[k];
       sP0 += p0[k];
+      sD += d[k];
     }
-    if (todas && sP0 / kBloque >= kPotMinBloque) razones.push_back(sPE / sP0);
+    if (todas && sP0 / kBloque >= kPotMinBloque && sD / kBloque >= kPotMinBloque) niveles.push_back(sR / sD);
   }
-  if (nBloques) *nBloques = int(razones.size());
-  if (razones.size() < 2) return kTauSinBloques;
-  return std::max(Desviacion(razones), kTauMinimo);
+  if (nBloques) *nBloques = int(niveles.size());
+  if (niveles.size() < 2) return kTauSinBloques;
+  return std::max(Desviacion(niveles), kTauMinimo);
 }
 
-double CalcularKappa(const std::vector<double>& pe, const std::vector<double>& p0,
-                     const std::vector<char>& usar, const TDispersion& sigma) {
+std::vector<double> Correlaciones(const std::vector<double>& pe, const std::vector<double>& p0,
+                                  const std::vector<char>& usar, const TDispersion& sigma, int nLags) {
   const size_t N = p0.size();
   std::vector<double> z(N, 0);
   std::vector<char> def(N, 0);
@@ -151,8 +162,9 @@ double CalcularKappa(const std::vector<double>& pe, const std::vector<double>& p
       z[k] = (pe[k] - p0[k]) / sigma.Evaluar(p0[k]);
       def[k] = 1;
     }
-  double kappa = 1;
-  for (size_t l = 1; l <= size_t(kVecinos); ++l) {
+  std::vector<double> rho(size_t(std::max(nLags, 0)) + 1, 0.0);
+  rho[0] = 1;
+  for (size_t l = 1; l < rho.size(); ++l) {
     double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
     for (size_t k = 0; k + l < N; ++k)
       if (def[k] && def[k + l]) {
@@ -167,9 +179,43 @@ double CalcularKappa(const std::vector<double>& pe, const std::vector<double>& p
     if (n < 3) continue;
     const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cab = sab - sa * sb / n;
     if (!(va > 0) || !(vb > 0)) continue;
-    kappa += 2 * std::max(0.0, cab / std::sqrt(va * vb));
+    rho[l] = cab / std::sqrt(va * vb);
   }
-  return kappa;
+  return rho;
+}
+
+double TCorrelacion::Decaimiento(int l) const {
+  return std::isfinite(T) ? std::exp(-std::abs(l) / T) : 1.0;
+}
+
+TCorrelacion SepararCorrelacion(const std::vector<double>& rho) {
+  TCorrelacion c;
+  // The slow part: a line through ln rho over the longer lags where rho is positive.
+  double n = 0, sl = 0, sy = 0, sll = 0, sly = 0;
+  for (size_t l = kLagLentoMin; l < rho.size() && l <= size_t(kBloque); ++l)
+    if (rho[l] > 0) {
+      const double y = std::log(rho[l]);
+      n += 1;
+      sl += double(l);
+      sy += y;
+      sll += double(l) * double(l);
+      sly += double(l) * y;
+    }
+  if (n >= 2) {
+    const double b1 = (sly - sl * sy / n) / (sll - sl * sl / n);
+    const double b0 = (sy - b1 * sl) / n;
+    if (b1 < 0) {
+      c.a = std::min(kAMax, std::exp(b0));
+      c.T = -1 / b1;
+    }
+  }
+  // The fast part and its inflation.
+  c.rapida.assign(rho.size(), 0.0);
+  for (size_t l = 0; l < rho.size(); ++l)
+    c.rapida[l] = c.a > 0 ? (rho[l] - c.a * c.Decaimiento(int(l))) / (1 - c.a) : rho[l];
+  for (size_t l = 1; l < rho.size() && l <= size_t(kVecinos); ++l)
+    c.kappaF += 2 * std::max(0.0, c.rapida[l]);
+  return c;
 }
 
 double LogQ(double x) {
@@ -189,23 +235,23 @@ double ReduccionEsperada(double mu, double s, double pe, double PAut) {
   return std::min(mu - pe + s * Lambda(z), PAut - pe);
 }
 
-double NLL(const std::vector<TTermino>& t, double F, double kappa, double tau) {
+double NLL(const std::vector<TTermino>& t, double G, double kappa, double tau) {
   double suma = 0;
   for (const TTermino& a : t) {
-    const double r = (a.pe - F * a.p0) / a.s;
-    suma += a.censurado ? -a.w * LogQ(r) : a.w * 0.5 * r * r;
+    const double r = (a.pe - (a.p0 + a.x * (G - 1))) / a.s;
+    suma += a.censurado ? -LogQ(r) : 0.5 * r * r;
   }
-  const double d = (F - 1) / tau;
+  const double d = (G - 1) / tau;
   return suma / kappa + 0.5 * d * d;
 }
 
 double MinimizarNLL(const std::vector<TTermino>& t, double kappa, double tau) {
   if (t.empty()) return 1;
   const double g = (std::sqrt(5.0) - 1) / 2;
-  double a = kFMin, b = kFMax;
+  double a = kGMin, b = kGMax;
   double c = b - g * (b - a), d = a + g * (b - a);
   double fc = NLL(t, c, kappa, tau), fd = NLL(t, d, kappa, tau);
-  while (b - a > kTolF) {
+  while (b - a > kTolG) {
     if (fc < fd) {
       b = d;
       d = c;
@@ -221,6 +267,20 @@ double MinimizarNLL(const std::vector<TTermino>& t, double kappa, double tau) {
     }
   }
   return 0.5 * (a + b);
+}
+
+double Curvatura(const std::vector<TTermino>& t, double G, double kappa, double tau) {
+  double suma = 0;
+  for (const TTermino& a : t) {
+    const double q = a.x / a.s, z = (a.pe - (a.p0 + a.x * (G - 1))) / a.s;
+    if (a.censurado) {
+      const double l = Lambda(z);
+      suma += l * (l - z) * q * q;
+    } else {
+      suma += q * q;
+    }
+  }
+  return suma / kappa + 1 / (tau * tau);
 }
 
 } // namespace censurado
@@ -251,40 +311,51 @@ TEstimadorCensurado::TEstimadorCensurado(const TMuestrasCensurado& m, double PAu
     if (m.enPeriodo[i] && plena && pe < cgm - 0.03 * PAut) clase_[i] |= kDebajo;
   }
 
-  // 1. The farm curve and every sample's curve power.
+  // 1. The farm curve, every sample's curve power and its sensitivity to speed.
   curva_ = AjustarCurva(vn, m.pe, entrenamiento);
   p0_.resize(N);
-  for (size_t i = 0; i < N; ++i)
+  d_.resize(N);
+  for (size_t i = 0; i < N; ++i) {
     p0_[i] = curva_.Evaluar(vn[i]) * factor[i];
+    d_[i] = Sensibilidad(curva_, vn[i]) * factor[i];
+  }
   for (size_t j = 0; j < curva_.p.size(); ++j)
     if (curva_.p[j] <= 0.9 * PAut) nHistoria_ += curva_.n[j];
 
-  // 2. The residual spread; 3. the prior and the correlation, from the same history.
+  // 2. The residual spread; the level's spread and the residual correlation, from the same history.
   sigma_ = AjustarDispersion(p0_, m.pe, entrenamiento);
-  tau_ = CalcularTau(m.pe, p0_, entrenamiento);
-  kappa_ = CalcularKappa(m.pe, p0_, entrenamiento, sigma_);
+  tau_ = CalcularTau(m.pe, p0_, d_, entrenamiento);
+  corr_ = SepararCorrelacion(Correlaciones(m.pe, p0_, entrenamiento, sigma_, 36));
 }
 
 std::vector<censurado::TTermino> TEstimadorCensurado::Terminos(int j) const {
   std::vector<censurado::TTermino> t;
   const int N = nPuntos();
+  const double a = corr_.a;
   for (int k = std::max(0, j - 18); k <= std::min(N - 1, j + 18); ++k) {
     const double p0 = p0_[size_t(k)];
     if (!(p0 >= 0.5)) continue;
     const bool exacta = Entrenamiento(k) || Debajo(k);
     if (!exacta && !Sigue(k)) continue;
-    const double w = 1 - std::abs(k - j) / 19.0;
-    t.push_back({w, pe_[size_t(k)], p0, sigma_.Evaluar(std::min(p0, PAut_)), !exacta});
+    // The shared level fades with distance; what it no longer explains joins the sample's spread.
+    const double e = corr_.Decaimiento(k - j), d = d_[size_t(k)];
+    const double sig = sigma_.Evaluar(std::min(p0, PAut_));
+    const double s = std::sqrt((1 - a) * sig * sig + (d * tau_) * (d * tau_) * (1 - e * e));
+    t.push_back({pe_[size_t(k)], p0, e * d, s, !exacta});
   }
   return t;
 }
 
 double TEstimadorCensurado::FactorLocal(int j) const {
-  return censurado::MinimizarNLL(Terminos(j), kappa_, tau_);
+  return censurado::MinimizarNLL(Terminos(j), corr_.kappaF, tau_);
 }
 
-double TEstimadorCensurado::Reduccion(int j, double F) const {
-  const double mu = std::min(F * p0_[size_t(j)], PAut_);
+double TEstimadorCensurado::Potencia(int j, double G) const {
+  return std::min(p0_[size_t(j)] + (G - 1) * d_[size_t(j)], PAut_);
+}
+
+double TEstimadorCensurado::Reduccion(int j, double G) const {
+  const double mu = Potencia(j, G);
   return censurado::ReduccionEsperada(mu, sigma_.Evaluar(mu), pe_[size_t(j)], PAut_);
 }
 
@@ -292,17 +363,18 @@ double TEstimadorCensurado::Reduccion(int j, double F) const {
 // The estimator over a data series
 // ---------------------------------------------------------------------------------------------
 
-std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
-                                                                      const TSeriesDeDatos& series,
-                                                                      const TOpcionEstimador& opcion) {
-  if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
-  return PrepararEstimadorCensurado(MT, TSeriesRestriccion(MT, series), opcion);
+std::string TextoEscalaT(double T) {
+  return std::isfinite(T) ? RealATextoFijo(T, 1) + " muestras" : "∞";
 }
 
-std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
-                                                                      const TSeriesRestriccion& serie,
-                                                                      const TOpcionEstimador& opcion) {
-  if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
+std::string LineaEstimadorCensurado(const TEstimadorCensurado& e) {
+  const censurado::TCorrelacion& c = e.Correlacion();
+  return "Estimador censurado: τ_G = " + RealATextoFijo(e.Tau(), 4) + ", a = " + RealATextoFijo(c.a, 3) +
+         ", T = " + TextoEscalaT(c.T) + ", κ_f = " + RealATextoFijo(c.kappaF, 3) +
+         ", tramos de la curva: " + std::to_string(e.nTramosCurva());
+}
+
+TMuestrasCensurado MuestrasCensurado(const TParque_ModeloTeorico& MT, const TSeriesRestriccion& serie) {
   const TSeriesDeDatos& series = serie.Series();
   const double PAut = MT.potencia_autorizada_mw;
   // The restriction periods of the whole series.
@@ -337,7 +409,23 @@ std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TPar
     for (int k = ks; k < ke; ++k)
       m.enPeriodo[size_t(k - 1)] = 1;
   }
+  return m;
+}
 
+std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
+                                                                      const TSeriesDeDatos& series,
+                                                                      const TOpcionEstimador& opcion) {
+  if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
+  return PrepararEstimadorCensurado(MT, TSeriesRestriccion(MT, series), opcion);
+}
+
+std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TParque_ModeloTeorico& MT,
+                                                                      const TSeriesRestriccion& serie,
+                                                                      const TOpcionEstimador& opcion) {
+  if (opcion.tipo != TTipoEstimador::Censurado) return nullptr;
+  const TSeriesDeDatos& series = serie.Series();
+  const double PAut = MT.potencia_autorizada_mw;
+  const TMuestrasCensurado m = MuestrasCensurado(MT, serie);
   auto e = std::make_shared<const TEstimadorCensurado>(m, PAut);
   if (!e->HistoriaSuficiente()) {
     const std::string motivo = std::to_string(e->MuestrasHistoria()) +
@@ -350,8 +438,6 @@ std::shared_ptr<const TEstimadorCensurado> PrepararEstimadorCensurado(const TPar
                         << "): se usa el estimador descrito\n";
     return nullptr;
   }
-  TLineaConsola(true) << "Estimador censurado: τ = " << RealATextoFijo(e->Tau(), 4)
-                      << ", κ = " << RealATextoFijo(e->Kappa(), 3)
-                      << ", tramos de la curva: " << e->nTramosCurva() << "\n";
+  TLineaConsola(true) << LineaEstimadorCensurado(*e) << "\n";
   return e;
 }

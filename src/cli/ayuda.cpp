@@ -33,7 +33,7 @@ bool conDetalle = false;
 // Commands whose output has a labelled summary besides the exact lines.
 bool TieneResumen(const std::string& nombre) {
   return nombre == "mt simular" || nombre == "mt viento" || nombre == "mc potencia" ||
-         nombre == "ro procesar" || nombre == "ro ventana";
+         nombre == "ro procesar" || nombre == "ro ventana" || nombre == "ro validar";
 }
 
 void AyudaComando(const TComando& c) {
@@ -234,14 +234,24 @@ void ResumenPotenciasMC(const TPotenciasMC& p) {
 }
 
 void ResumenRestricciones(const TResultadoRestricciones& r) {
+  const bool conIntervalos = r.intervalos.size() == r.periodos.size() && r.censurado;
   std::cout << "Reporte horario: " << r.archivoHorario << "\n"
             << "Factor SMEC/SCADA: " << RealATextoGeneral(r.factorSMEC) << "\n"
-            << "Inicio\tFin\tEnergía no suministrada SCADA [MWh]\tEnergía no suministrada SMEC [MWh]\n";
+            << "Inicio\tFin\tEnergía no suministrada SCADA [MWh]\tEnergía no suministrada SMEC [MWh]"
+            << (conIntervalos ? "\tE [p10 – p90] MWh" : "") << "\n";
   for (size_t i = 0; i < r.periodos.size(); ++i)
     std::cout << Fecha(r.periodos[i].fechaInicio) << "\t" << Fecha(r.periodos[i].fechaFin) << "\t"
-              << Fijo(r.ventanas[i].E_aj, 3) << "\t" << Fijo(r.factorSMEC * r.ventanas[i].E_aj, 3) << "\n";
+              << Fijo(r.ventanas[i].E_aj, 3) << "\t" << Fijo(r.factorSMEC * r.ventanas[i].E_aj, 3)
+              << (conIntervalos ? "\t" + EnergiaConIntervalo(r.intervalos[i]) : "") << "\n";
   std::cout << "Total (" << r.periodos.size() << " períodos): " << Fijo(r.E_total, 3) << " MWh SCADA, "
             << Fijo(r.factorSMEC * r.E_total, 3) << " MWh SMEC\n";
+  if (conIntervalos)
+    std::cout << "Total E [p10 – p90] MWh: " << EnergiaConIntervalo(r.intervaloTotal)
+              << " (supone períodos independientes)\n";
+}
+
+std::string EnergiaConIntervalo(const TIntervaloENS& i) {
+  return Fijo(i.E, 3) + " [" + Fijo(i.p10, 3) + " – " + Fijo(i.p90, 3) + "]";
 }
 
 void ResumenVentana(const TResultadoVentana& r) {
@@ -330,6 +340,16 @@ TRegistroEjemplo ejRoProcesar(
     "                    unidades, total, validación del modelo combinado (sesgo, RMSE y R² por sector\n"
     "                    de 30°) y enlaces a los gráficos y a los .xlt; se abre en cualquier navegador.\n"
     "Antes de calcular se rechazan --desde posterior a --hasta, un rango fuera de la serie y --hilos < 1.\n");
+TRegistroEjemplo ejRoValidar(
+    "ro validar",
+    "ro validar --pmc c1/c1.pmc --sas c1/c1_series10min.sas --desde 2016-03-01 --hasta 2016-03-31",
+    "Se imponen restricciones sintéticas (20 por ronda) en tramos sin restricción del propio parque, se\n"
+    "vuelve a correr el estimador censurado sobre cada serie así modificada y cada período real se\n"
+    "compara con sus 10 períodos sintéticos más parecidos. Con --tsv, una línea por estimador:\n"
+    "validacion <estimador> <error_%> <cobertura80_%> <cobertura95_%> <n_sinteticos> (el descrito no\n"
+    "tiene intervalos: \"-\"). El estimador descrito evalúa el modelo combinado en cada período\n"
+    "sintético y se lleva casi todo el tiempo (cientos de veces el trabajo de restricciones); con\n"
+    "--sin-descrito la prueba tarda del orden del propio trabajo.\n");
 TRegistroEjemplo ejRoVentana("ro ventana", "ro ventana --pmc c1/c1.pmc --sas c1/c1_series10min.sas --desde "
                                            "2016-03-01 --hasta 2016-03-08 --factor 0.98 --matrices");
 

@@ -52,5 +52,7 @@ void ResumenVientoMT(const TResultadoVientoMT& r);
 void ResumenPotenciasMC(const TPotenciasMC& p);
 void ResumenRestricciones(const TResultadoRestricciones& r);
 void ResumenVentana(const TResultadoVentana& r);
+// An energy with its 80 % interval, "E [p10 – p90]" in MWh with three decimals.
+std::string EnergiaConIntervalo(const TIntervaloENS& i);
 
 } // namespace cli

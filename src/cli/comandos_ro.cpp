@@ -1,4 +1,6 @@
-// aurvend-cli: the operating-restriction family ("ro procesar", "ro ventana").
+// aurvend-cli: the operating-restriction family ("ro procesar", "ro ventana", "ro validar").
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "cli/ayuda.h"
@@ -9,6 +11,7 @@
 #include "workflows/wimportar_zona.h"
 #include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
+#include "workflows/wvalidacion_ro.h"
 
 namespace {
 
@@ -150,6 +153,44 @@ int RoVentana(const cli::TArgs& args) {
   return 0;
 }
 
+// A percentage with three decimals; "-" when there is none.
+std::string Porcentaje(double x) {
+  return std::isfinite(x) ? RealFijoPunto(100 * x, 3) : "-";
+}
+
+// The on-farm back-test: the censored estimator's matched error and coverage, and the described one's
+// error on the same synthetic periods.
+int RoValidar(const cli::TArgs& args) {
+  cli::TOpciones o(args, {"pmc", "sas", "desde", "hasta", "rondas", "semilla", "hilos"}, {"sin-descrito"});
+  const std::string pmc = o.texto("pmc"), sas = o.texto("sas");
+  const double desde = TextoAFecha(o.texto("desde"));
+  const double hasta = TextoAFecha(o.texto("hasta"));
+  cli::ValidarHilos(o);
+  cli::ValidarRangoFechas(desde, hasta, true, sas);
+  TOpcionesValidacionRO opciones;
+  opciones.rondas = o.entero("rondas", 20, 1, 1000);
+  opciones.semilla = static_cast<std::uint32_t>(o.entero("semilla", 1, 0, 2147483647));
+  const TResultadoValidacionParque r = ValidarRestriccionesEnParque(
+      pmc, sas, desde, hasta, opciones, o.entero("hilos", 0), !o.tiene("sin-descrito"));
+  const TResultadoValidacionRO& v = r.validacion;
+  const std::string n = std::to_string(v.sinteticos.size());
+  if (!cli::SalidaResumen()) {
+    std::cout << "validacion\tcensurado\t" << Porcentaje(v.error) << "\t" << Porcentaje(v.cobertura80) << "\t"
+              << Porcentaje(v.cobertura95) << "\t" << n << "\n";
+    std::cout << "validacion\tdescrito\t" << Porcentaje(v.errorDescrito) << "\t-\t-\t" << n << "\n";
+    return 0;
+  }
+  std::cout << "Validación en el parque: " << opciones.rondas << " rondas (semilla " << opciones.semilla
+            << "), " << n << " períodos sintéticos, " << v.nReales << " períodos reales emparejados\n"
+            << "Estimador\tError por período [%]\tCobertura 80 % [%]\tCobertura 95 % [%]\n"
+            << "censurado\t" << Porcentaje(v.error) << "\t" << Porcentaje(v.cobertura80) << "\t"
+            << Porcentaje(v.cobertura95) << "\n"
+            << "descrito\t" << Porcentaje(v.errorDescrito) << "\t-\t-\n"
+            << "Tiempo: " << RealFijoPunto(r.segundos, 2) << " s (el estimador descrito, "
+            << RealFijoPunto(r.segundosDescrito, 2) << " s)\n";
+  return 0;
+}
+
 cli::TRegistroComando regProcesar(
     "ro procesar",
     "  ro procesar --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--buffer 6]\n"
@@ -174,4 +215,18 @@ cli::TRegistroComando
                "                                    --factor, el factor SMEC/SCADA se lee de la base",
                &RoVentana);
 
+} // namespace
+
+namespace {
+cli::TRegistroComando regValidar(
+    "ro validar",
+    "  ro validar --pmc ARCHIVO --sas ARCHIVO --desde AAAA-MM-DD --hasta AAAA-MM-DD [--rondas 20]\n"
+    "             [--semilla N] [--hilos N] [--sin-descrito]\n"
+    "                                    prueba del estimador censurado sobre el propio parque:\n"
+    "                                    restricciones impuestas donde se conoce la verdad,\n"
+    "                                    emparejadas con los períodos reales del rango; error\n"
+    "                                    por período, cobertura de los intervalos y el error\n"
+    "                                    del estimador descrito en los mismos períodos (con\n"
+    "                                    --sin-descrito no se calcula: \"-\", mucho más rápido)",
+    &RoValidar);
 } // namespace

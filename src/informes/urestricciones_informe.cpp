@@ -15,7 +15,9 @@
 #include "farm/uparques_modeloteorico.h"
 #include "informes/uinformes_me.h"
 #include "num/uauxiliares.h"
+#include "num/uparalelo.h"
 #include "num/utexto_archivos.h"
+#include "series/useriestemporales.h"
 
 namespace {
 
@@ -366,24 +368,29 @@ public:
     L("<tr><th>Inicio</th><th>Fin</th><th>Muestras</th><th>Consigna media [MW]</th><th>Viento medio "
       "[m/s]</th>"
       "<th>Energía no suministrada SCADA [MWh]</th><th>Energía no suministrada SMEC "
-      "[MWh]</th><th>Resultados</th></tr>");
+      "[MWh]</th>" +
+      std::string(ConIntervalos() ? "<th>E [p10 – p90] MWh</th>" : "") + "<th>Resultados</th></tr>");
     double total = 0;
     int muestras = 0;
-    for (const TResumenPeriodoRO& p : a.periodos) {
+    for (size_t i = 0; i < a.periodos.size(); ++i) {
+      const TResumenPeriodoRO& p = a.periodos[i];
       total += p.E_scada;
       muestras += p.muestras;
       L("<tr><td>" + FechaMinutos(p.inicio) + "</td><td>" + FechaMinutos(p.fin) + "</td><td class=\"n\">" +
         std::to_string(p.muestras) + "</td><td class=\"n\">" + Fijo(p.consignaMedia, 2) +
         "</td><td class=\"n\">" + Fijo(p.vientoMedio, 2) + "</td><td class=\"n\">" + Fijo(p.E_scada, 3) +
-        "</td><td class=\"n\">" + Fijo(p.E_smec, 3) + "</td><td><a href=\"" +
-        Html(NombreArchivo(p.archivoResultados)) + "\">" + Html(NombreArchivo(p.archivoResultados)) +
-        "</a></td></tr>");
+        "</td><td class=\"n\">" + Fijo(p.E_smec, 3) + "</td>" +
+        (ConIntervalos() ? "<td class=\"n\">" + ConIntervalo(r.intervalos[i]) + "</td>" : std::string()) +
+        "<td><a href=\"" + Html(NombreArchivo(p.archivoResultados)) + "\">" +
+        Html(NombreArchivo(p.archivoResultados)) + "</a></td></tr>");
     }
     L("<tr class=\"total\"><td>Total</td><td>" + std::to_string(a.periodos.size()) +
       " períodos</td><td class=\"n\">" + std::to_string(muestras) +
       "</td><td></td><td></td><td class=\"n\">" + Fijo(r.E_total, 3) + "</td><td class=\"n\">" +
-      Fijo(r.factorSMEC * r.E_total, 3) + "</td><td><a href=\"" + Html(NombreArchivo(r.archivoHorario)) +
-      "\">" + Html(NombreArchivo(r.archivoHorario)) + "</a></td></tr>");
+      Fijo(r.factorSMEC * r.E_total, 3) + "</td>" +
+      (ConIntervalos() ? "<td class=\"n\">" + ConIntervalo(r.intervaloTotal) + "</td>" : std::string()) +
+      "<td><a href=\"" + Html(NombreArchivo(r.archivoHorario)) + "\">" +
+      Html(NombreArchivo(r.archivoHorario)) + "</a></td></tr>");
     L("</table>");
     (void)total;
     if (a.periodos.empty()) L("<p>No hay períodos de restricción en el rango.</p>");
@@ -413,6 +420,87 @@ public:
     L("</table>");
   }
 
+  // The censored estimator's method, fit to hand over: what it does and why, its parameters, the data
+  // it learnt from, the on-farm back-test (when run), the intervals and their assumptions, the limits.
+  void Metodo(const TResultadoValidacionRO* prueba) {
+    if (!r.censurado) return;
+    const TEstimadorCensurado& e = *r.censurado;
+    const censurado::TCorrelacion& c = e.Correlacion();
+    L("<h2>Método</h2>");
+    L("<p>Estimador censurado de nivel local sobre la velocidad. La potencia disponible sin consigna se "
+      "reconstruye con la curva medida del propio parque (potencia frente a velocidad normalizada por la "
+      "densidad del aire, aprendida de las muestras sin restricción y con disponibilidad plena) desplazada "
+      "por un nivel local G que actúa sobre la velocidad: P0 + (G − 1)·D, con D la sensibilidad de la "
+      "curva a un cambio relativo de velocidad. G se ajusta alrededor de cada muestra restringida (±3 h) "
+      "con una verosimilitud censurada: bajo la consigna la potencia medida es la disponible; en la "
+      "consigna solo se sabe que la disponible es al menos la medida. La correlación de los residuos se "
+      "separa en una parte lenta (un nivel compartido que se desvanece con la distancia) y una rápida, "
+      "que es la única que corrige la verosimilitud. La energía no suministrada es la esperanza de "
+      "(disponible − entregada) dado que la disponible es al menos la entregada.</p>");
+    L("<p>Se usa porque no depende del modelo combinado (que no se evalúa para esta energía) y "
+      "porque aprovecha las muestras censuradas en lugar de descartarlas.</p>");
+    L("<table id=\"metodo\">");
+    L("<tr><th>Parámetro</th><th>Valor</th></tr>");
+    auto fila = [&](const std::string& n, const std::string& v) {
+      L("<tr><td>" + n + "</td><td class=\"n\">" + v + "</td></tr>");
+    };
+    fila("Tramos de la curva (0,5 m/s, al menos 10 muestras)", std::to_string(e.nTramosCurva()));
+    fila("Muestras sin restricción en la curva hasta el 90 % de la potencia autorizada",
+         std::to_string(e.MuestrasHistoria()));
+    fila("τ<sub>G</sub> (dispersión del nivel en bloques de 6 h)", Fijo(e.Tau(), 4));
+    fila("a (peso de la parte lenta de la correlación)", Fijo(c.a, 3));
+    fila("T (escala de la parte lenta)", Html(TextoEscalaT(c.T)));
+    fila("κ<sub>f</sub> (inflación por la parte rápida)", Fijo(c.kappaF, 3));
+    L("</table>");
+    if (r.serie) {
+      const TFiltrosDeSerie& f = r.serie->Filtros();
+      auto cuenta = [](const TDAOfBoolean& b) {
+        int n = 0;
+        for (size_t k = 1; k < b.size(); ++k)
+          n += b[k] ? 1 : 0;
+        return n;
+      };
+      L("<p>Datos: " + std::to_string(r.serie->Series().nPuntos) + " muestras de diez minutos; filtradas " +
+        std::to_string(cuenta(f.huecos)) + " por huecos, " + std::to_string(cuenta(f.coherencia)) +
+        " por valores repetidos, " + std::to_string(cuenta(f.disponibilidad)) + " por disponibilidad y " +
+        std::to_string(cuenta(f.cgm)) + " por consigna por debajo del 99 % de la potencia autorizada.</p>");
+    }
+    L("<h3>Prueba en el propio parque</h3>");
+    if (prueba) {
+      L("<p>Restricciones sintéticas impuestas en tramos sin restricción de la misma serie, donde la verdad "
+        "se conoce; cada período real se compara con sus 10 períodos sintéticos más parecidos (" +
+        std::to_string(prueba->sinteticos.size()) + " sintéticos, " + std::to_string(prueba->nReales) +
+        " reales).</p>");
+      L("<table id=\"prueba\">");
+      L("<tr><th>Estimador</th><th>Error por período [%]</th><th>Cobertura 80 % [%]</th><th>Cobertura 95 % "
+        "[%]</th></tr>");
+      L("<tr><td>censurado</td><td class=\"n\">" + Fijo(100 * prueba->error, 2) + "</td><td class=\"n\">" +
+        Fijo(100 * prueba->cobertura80, 1) + "</td><td class=\"n\">" + Fijo(100 * prueba->cobertura95, 1) +
+        "</td></tr>");
+      L("<tr><td>descrito</td><td class=\"n\">" + Fijo(100 * prueba->errorDescrito, 2) +
+        "</td><td></td><td></td></tr>");
+      L("</table>");
+    } else {
+      L("<p>No se ejecutó con este informe: <code>aurvend-cli ro validar</code> la calcula sobre la misma "
+        "serie y el mismo rango.</p>");
+    }
+    L("<h3>Intervalos</h3>");
+    L("<p>Los intervalos de 80 % (p10 – p90) y 95 % (p2,5 – p97,5) de cada período combinan la duda del "
+      "nivel local (su curvatura en el ajuste) y la de lo que el nivel no explica (la varianza de cada "
+      "muestra censurada, sumada con la parte rápida de la correlación), en 200 sorteos fijos. El total "
+      "supone períodos independientes, algo que no se ha comprobado (en el estudio de diseño cubrió 5 de "
+      "8 casos al 80 %).</p>");
+    L("<h3>Validación del modelo combinado</h3>");
+    L("<p>La validación del modelo combinado de este informe es dentro de muestra: el modelo se ajustó con "
+      "datos que incluyen el rango validado.</p>");
+    L("<h3>Límites</h3>");
+    L("<ul>");
+    L("<li>Las restricciones sintéticas no reproducen el comportamiento del anemómetro de la góndola "
+      "bajo regulación de paso durante una restricción real.</li>");
+    L("<li>Los períodos largos (24 a 48 h) son donde el intervalo de 80 % es más débil.</li>");
+    L("</ul>");
+  }
+
   void GraficosYArchivos() {
     L("<h2>Gráficos</h2>");
     if (!a.graficoHorario.empty())
@@ -436,6 +524,10 @@ public:
 
 private:
   void L(const std::string& s) { h += s + "\n"; }
+  bool ConIntervalos() const { return r.censurado && r.intervalos.size() == a.periodos.size(); }
+  static std::string ConIntervalo(const TIntervaloENS& i) {
+    return Fijo(i.E, 3) + " [" + Fijo(i.p10, 3) + " – " + Fijo(i.p90, 3) + "]";
+  }
 
   const TResultadoRestricciones& r; // the run drawn
   const TArchivosInformeRO& a;      // its charts, already named
@@ -443,14 +535,20 @@ private:
   std::string h;
 };
 
-// The charts of every period and of the hourly energies, into `lote`.
+// The charts of every period and of the hourly energies, into `lote`. The periods' charts are drawn
+// on as many workers as the run used (each chart is independent; its file name is fixed first).
 void GuardarGraficos(const TResultadoRestricciones& r, TArchivosInformeRO& a, TLoteArchivos& lote) {
   const double PAut = r.ModeloMC->ModeloTeorico->potencia_autorizada_mw;
-  for (size_t i = 0; i < r.periodos.size() && i < r.ventanas.size(); ++i) {
-    TResumenPeriodoRO p = ResumenPeriodoRO(r.periodos[i], r.ventanas[i], r.factorSMEC);
-    GuardarGraficoPeriodoRO(r.ventanas[i], p, PAut, lote.Destino(p.archivoGrafico));
-    a.periodos.push_back(std::move(p));
+  const size_t n = std::min(r.periodos.size(), r.ventanas.size());
+  std::vector<std::string> destinos;
+  for (size_t i = 0; i < n; ++i) {
+    a.periodos.push_back(ResumenPeriodoRO(r.periodos[i], r.ventanas[i], r.factorSMEC));
+    destinos.push_back(lote.Destino(a.periodos.back().archivoGrafico));
   }
+  AsegurarAplicacionGrafica(); // the toolkit is set up on this thread, before any worker draws
+  ParallelFor(static_cast<int>(n), std::max(1, r.nTrabajadores), [&](int, int i) {
+    GuardarGraficoPeriodoRO(r.ventanas[size_t(i)], a.periodos[size_t(i)], PAut, destinos[size_t(i)]);
+  });
   if (!r.energiasHorarias.empty()) {
     std::string h = r.archivoHorario;
     if (h.size() > 4 && h.compare(h.size() - 4, 4, ".xlt") == 0) h.erase(h.size() - 4);
@@ -463,7 +561,8 @@ void GuardarGraficos(const TResultadoRestricciones& r, TArchivosInformeRO& a, TL
 
 TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
                                              const std::string& archivoSeries, double desde, double hasta,
-                                             const TValidacionMC* validacion) {
+                                             const TValidacionMC* validacion,
+                                             const TResultadoValidacionRO* prueba) {
   TArchivosInformeRO a;
   // Every file under a provisional name, all put in place at the end: a failure leaves the files of a
   // previous report as they were.
@@ -476,6 +575,7 @@ TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
       html.Cabecera(archivoSeries, desde, hasta);
       html.Periodos();
       html.Validacion(*validacion);
+      html.Metodo(prueba);
       html.GraficosYArchivos();
       TEscritorTexto f(lote.Destino(a.html), a.html);
       f.Escribir(html.Texto());

@@ -9,8 +9,9 @@
 // - One PNG of the hourly energies over the run, beside the hourly report ("..._horarias.png").
 // - informe_restricciones.html in the same folder: summary table per period with units, the total,
 //   the charts, the validation of the combined model on the unrestricted samples of the run's range
-//   (computed by the caller: MuestrasValidacionMC and ValidarModeloCombinado), links to the .xlt files; it
-//   states that its dates and hours, like the charts' and the series', are UTC. Plain
+//   (computed by the caller: MuestrasValidacionMC and ValidarModeloCombinado), with the censored
+//   estimator each period's interval and the method, links to the .xlt files; it states that its
+//   dates and hours, like the charts' and the series', are UTC. Plain
 //   HTML with relative links; no script, no network.
 // The files of one call are written under provisional names and put in place together once all are
 // written (TLoteArchivos of uinformes_me.h): a failure while drawing or writing leaves the files of a
@@ -21,6 +22,7 @@
 
 #include "calibration/ucalcrestriccionesoperativas.h"
 #include "calibration/uvalidacion_mc.h"
+#include "calibration/uvalidacion_ro.h"
 
 // What the charts show of one period, from the rows of its window.
 struct TResumenPeriodoRO {
@@ -52,7 +54,10 @@ struct TArchivosInformeRO {
 
 // The charts of a run (always) and, given the validation of the combined model over [desde, hasta)
 // (ValidarModeloCombinado of uvalidacion_mc.h), the report; `archivoSeries` names the run's series.
-// Draws what the run returned: reads no series and runs no model.
+// With the censored estimator the report also shows each period's 80 % interval and a method section
+// (parameters, data, the intervals' assumptions, limits) with the on-farm back-test `prueba` when
+// given. Draws what the run returned: reads no series and runs no model.
 TArchivosInformeRO GuardarGraficosEInformeRO(const TResultadoRestricciones& r,
                                              const std::string& archivoSeries, double desde, double hasta,
-                                             const TValidacionMC* validacion);
+                                             const TValidacionMC* validacion,
+                                             const TResultadoValidacionRO* prueba = nullptr);

@@ -107,13 +107,26 @@ TResultadoRestricciones CalcularSoloRestricciones(const std::string& archivoMC,
                                                   const TOpcionEstimador& estimador) {
   // The end is the start of the day after the last chosen day, so that whole day is included.
   std::shared_ptr<TCerrojoCarpeta> cerrojo;
-  return ProcesarRestricciones(ConCerrojoDeCarpeta(factor, carpeta, cerrojo), archivoMC, archivoSeries,
-                               {.fechaIni = desde,
-                                .fechaFin = hasta + 1,
-                                .B = B,
-                                .carpeta = carpeta,
-                                .nHilos = nHilos,
-                                .estimador = estimador});
+  TResultadoRestricciones r =
+      ProcesarRestricciones(ConCerrojoDeCarpeta(factor, carpeta, cerrojo), archivoMC, archivoSeries,
+                            {.fechaIni = desde,
+                             .fechaFin = hasta + 1,
+                             .B = B,
+                             .carpeta = carpeta,
+                             .nHilos = nHilos,
+                             .estimador = estimador});
+  EscribirIntervalosRestricciones(r, carpeta.empty() ? CarpetaCentral(r.ModeloMC->ModeloTeorico->nid_central)
+                                                     : carpeta);
+  return r;
+}
+
+void EscribirIntervalosRestricciones(TResultadoRestricciones& r, const std::string& carpeta) {
+  if (!r.censurado) return;
+  CalcularIntervalos(r);
+  std::vector<TPeriodoIntervalos> filas;
+  for (size_t p = 0; p < r.intervalos.size(); ++p)
+    filas.push_back({r.periodos[p].fechaInicio, r.periodos[p].fechaFin - 10.0 / 1440.0, &r.intervalos[p]});
+  EscribirIntervalosENS(ArchivoIntervalosENS(carpeta), filas, r.intervaloTotal);
 }
 
 TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const std::string& archivoSeries,
@@ -125,16 +138,42 @@ TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const st
   const double f = factor ? factor(nid) : 0.0;
   const std::string carpetaSalida = carpeta.empty() ? CarpetaCentral(nid) : carpeta;
   const TCerrojoCarpeta cerrojo(carpetaSalida);
-  return CalcularVentana(MC, archivoSeries, carpetaSalida,
-                         {.ventanaIni = desde,
-                          .ventanaFin = hasta,
-                          .intervaloIni = desde,
-                          .intervaloFin = hasta,
-                          .factorSMEC = f,
-                          .B = B,
-                          .soloTeorico = soloTeorico,
-                          .conMatricesErrores = conMatricesErrores},
-                         energias, nHilos, estimador);
+  const TOpcionesVentana opciones{.ventanaIni = desde,
+                                  .ventanaFin = hasta,
+                                  .intervaloIni = desde,
+                                  .intervaloFin = hasta,
+                                  .factorSMEC = f,
+                                  .B = B,
+                                  .soloTeorico = soloTeorico,
+                                  .conMatricesErrores = conMatricesErrores};
+  if (estimador.tipo != TTipoEstimador::Censurado)
+    return CalcularVentana(MC, archivoSeries, carpetaSalida, opciones, energias, nHilos, estimador);
+  // The censored estimator is kept for the interval of the whole range.
+  TBufferAjuste{B}; // refuses a buffer below one sample before anything is read
+  ComprobarFactorSMEC(f, nid);
+  const auto serie = TSeriesRestriccion::Leer(*MC.ModeloTeorico, archivoSeries);
+  const auto censurado = PrepararEstimadorCensurado(*MC.ModeloTeorico, *serie, estimador);
+  TEstimadorModeloCombinado estimadorMC(MC);
+  TGrupoEstimadores grupo(estimadorMC, nHilos);
+  TResultadoVentana r =
+      CalcularVentana(DatosCentral(MC), grupo, *serie, carpetaSalida, opciones, energias, censurado.get());
+  if (censurado) EscribirIntervaloVentana(*censurado, r, desde, hasta, carpetaSalida);
+  return r;
+}
+
+void EscribirIntervaloVentana(const TEstimadorCensurado& e, const TResultadoVentana& r, double desde,
+                              double hasta, const std::string& carpeta) {
+  const TIntervaloENS i = IntervaloDeVentana(e, r, desde, hasta);
+  // The range's first and last restricted samples (the range itself when none is restricted).
+  double inicio = desde, fin = hasta;
+  bool alguna = false;
+  for (const TFilaResultadoMC& f : r.filas)
+    if (f.t >= desde && f.t <= hasta && EnRestriccion(f.cgm, e.PAut())) {
+      if (!alguna) inicio = f.t;
+      fin = f.t;
+      alguna = true;
+    }
+  EscribirIntervalosENS(ArchivoIntervalosENS(carpeta), {{inicio, fin, &i}}, i);
 }
 
 TFuenteFactorSMEC FactorFijo(double factor) {

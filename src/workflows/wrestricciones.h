@@ -17,22 +17,35 @@
 
 // "Calcular solo las R.O.": ProcesarRestricciones from the start of `desde` to the start of the day
 // after `hasta`. An empty `carpeta` is the central's working folder. `estimador`: the estimator of
-// the energy not supplied (the described one unless chosen otherwise).
+// the energy not supplied (the described one unless chosen otherwise); the censored one also writes
+// its intervals (EscribirIntervalosRestricciones).
 TResultadoRestricciones CalcularSoloRestricciones(const std::string& archivoMC,
                                                   const std::string& archivoSeries, double desde,
                                                   double hasta, int B, const TFuenteFactorSMEC& factor,
                                                   const std::string& carpeta = "", int nHilos = 0,
                                                   const TOpcionEstimador& estimador = {});
 
+// With the censored estimator: every period's energy intervals and the total's into r, and
+// carpeta/"ENS_intervalos.tsv" (each period from its first to its last restricted sample). Nothing
+// with the described estimator. CalcularSoloRestricciones calls it.
+void EscribirIntervalosRestricciones(TResultadoRestricciones& r, const std::string& carpeta);
+
 // "Calcular con todos los datos": CalcularVentana with window and interval from `desde` to `hasta`, a
 // new energy list (returned in `energias`), the results in `carpeta` (empty: the central's folder).
-// `estimador` as for CalcularSoloRestricciones.
+// `estimador` as for CalcularSoloRestricciones (the censored one also writes the range's interval:
+// EscribirIntervaloVentana).
 TResultadoVentana CalcularConTodosLosDatos(TParque_ModeloCombinado& MC, const std::string& archivoSeries,
                                            double desde, double hasta, int B, const TFuenteFactorSMEC& factor,
                                            bool soloTeorico, bool conMatricesErrores,
                                            TDAofRecsEnergiaPorFecha& energias,
                                            const std::string& carpeta = "", int nHilos = 0,
                                            const TOpcionEstimador& estimador = {});
+
+// With the censored estimator `e` the window run r over desde .. hasta: its energy interval into
+// carpeta/"ENS_intervalos.tsv" as one period (from its first to its last restricted sample) and the
+// total. CalcularConTodosLosDatos calls it.
+void EscribirIntervaloVentana(const TEstimadorCensurado& e, const TResultadoVentana& r, double desde,
+                              double hasta, const std::string& carpeta);
 
 // A fixed factor as source (the caller supplies the number).
 TFuenteFactorSMEC FactorFijo(double factor);

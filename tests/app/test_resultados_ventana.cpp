@@ -196,3 +196,22 @@ TEST(VentanaResultados, DosCorridasDelMismoSegundoNoCompartenCarpeta) {
   EXPECT_EQ(c2, c1 + "_2");
   EXPECT_TRUE(fs::is_directory(c1) && fs::is_directory(c2));
 }
+
+// The censored estimator's back-test from the window: it runs on the loaded model and the chosen
+// series, writes nothing in the farm's folder, and reports the error and the intervals' coverage.
+TEST(VentanaResultados, ValidarEstimadorCensuradoInformaErrorYCobertura) {
+  const TArchivosCorrida& a = Archivos();
+  TVentana v = VentanaConModelo();
+  v->BaseDatos.FechaHasta->setDate(QDate(2016, 1, 20));
+  const auto antes = Entradas(CarpetaCentral(kNid));
+  v.dialogos->archivos.push_back(a.sas);
+  v->Usuario.btValidarCensurado1->click();
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  ASSERT_FALSE(v.dialogos->informes.empty());
+  const std::string m = v.dialogos->informes.back();
+  for (const char* parte : {"Validación del estimador censurado en la central 78", "períodos sintéticos",
+                            "error por período ", "cobertura del intervalo del 80 %: ", "del 95 %: "})
+    EXPECT_NE(m.find(parte), std::string::npos) << parte << "\n" << m;
+  EXPECT_EQ(v.dialogos->filtros.back().carpeta, fs::path(a.pmc).parent_path().string());
+  EXPECT_EQ(Entradas(CarpetaCentral(kNid)), antes);
+}

@@ -1,6 +1,7 @@
-// The censored local-level estimator, step by step on tiny hand-checked fixtures: farm curve bins,
-// residual spread, prior spread tau and correlation inflation kappa, the local likelihood's minimum, the
-// censored expectation against a numeric integral, and the sample classes of a small series.
+// The censored local-level estimator, step by step on tiny hand-checked fixtures: farm curve bins and
+// speed sensitivity, residual spread, level spread tau_G, the slow/fast split of the correlation and
+// kappa_f, the local likelihood's minimum and curvature, the censored expectation against a numeric
+// integral, and the sample classes of a small series.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,11 +94,29 @@ TEST(EstimadorCensurado, DispersionPorTramosDePotencia) {
   EXPECT_EQ(vacia.Evaluar(10), 0.3);
 }
 
+TEST(EstimadorCensurado, SensibilidadALaVelocidadRelativa) {
+  TCurva c;
+  c.v = {5, 7};
+  c.p = {10, 30};
+  c.n = {10, 10};
+  const double paso = std::log(1.02 / 0.98);
+  const struct {
+    double vn, d;
+  } casos[] = {
+      {6, 10 * 0.24 / paso}, // on the slope: 10 MW per m/s times 0.24 m/s
+      {6.5, 10 * 0.26 / paso},
+      {8, 0},               // above the last point the curve is flat
+      {4.95, 10.49 / paso}, // the lower step falls below the first point (power 0)
+  };
+  for (const auto& k : casos)
+    EXPECT_NEAR(Sensibilidad(c, k.vn), k.d, 1e-12) << "vn = " << k.vn;
+}
+
 TEST(EstimadorCensurado, TauPorBloquesDe36MuestrasCada18) {
-  // 72 samples, P0 = 3 MW; PE / P0 is a in samples 0-17, b in 18-35, c in 36-53, d in 54-71.
-  // Blocks start at 0, 18 and 36: ratios (a+b)/2, (b+c)/2, (c+d)/2.
+  // 72 samples, P0 = 3 MW, D = 2 MW; PE / P0 is a in samples 0-17, b in 18-35, c in 36-53, d in 54-71.
+  // Blocks start at 0, 18 and 36: levels g = sum(PE - P0) / sum(D) = 1.5 ((a+b)/2 - 1), ...
   const double a = 0.9, b = 1.1, c = 1.0, d = 1.3;
-  std::vector<double> p0(72, 3.0), pe(72);
+  std::vector<double> p0(72, 3.0), pe(72), sens(72, 2.0);
   for (int k = 0; k < 72; ++k)
     pe[size_t(k)] = 3.0 * (k < 18 ? a : k < 36 ? b : k < 54 ? c : d);
   auto desv = [](std::vector<double> x) {
@@ -106,56 +125,73 @@ TEST(EstimadorCensurado, TauPorBloquesDe36MuestrasCada18) {
       m += v / double(x.size());
     for (double v : x)
       q += (v - m) * (v - m);
-    return std::sqrt(q / double(x.size() - 1));
+    return 1.5 * std::sqrt(q / double(x.size() - 1));
   };
   struct TCaso {
     const char* nombre;
     int sinUsar;      // a sample left out of the history (-1: none)
     double p0Bloque3; // P0 of samples 54-71 (0.1: the last block's mean is below 2 MW)
+    double dBloque3;  // D of samples 54-71 (the last block's mean D is (2 + dBloque3) / 2)
     int nBloques;
     double tau;
   };
   const TCaso casos[] = {
-      {"tres bloques", -1, 3.0, 3, desv({(a + b) / 2, (b + c) / 2, (c + d) / 2})},
-      {"una muestra fuera del historial quita el último bloque", 60, 3.0, 2,
+      {"tres bloques (D medio de 2 MW justo cuenta)", -1, 3.0, 2.0, 3,
+       desv({(a + b) / 2, (b + c) / 2, (c + d) / 2})},
+      {"una muestra fuera del historial quita el último bloque", 60, 3.0, 2.0, 2,
        desv({(a + b) / 2, (b + c) / 2})},
-      {"un bloque con potencia media baja no cuenta", -1, 0.1, 2, desv({(a + b) / 2, (b + c) / 2})},
-      {"con un solo bloque, el valor por omisión", 20, 3.0, 1, kTauSinBloques},
+      {"un bloque con potencia media baja no cuenta", -1, 0.1, 2.0, 2, desv({(a + b) / 2, (b + c) / 2})},
+      {"un bloque sin sensibilidad no cuenta", -1, 3.0, -2.0, 2, desv({(a + b) / 2, (b + c) / 2})},
+      {"ni uno en lo alto de la curva (D medio bajo 2 MW)", -1, 3.0, 1.9 * 2 - 2, 2,
+       desv({(a + b) / 2, (b + c) / 2})},
+      {"con un solo bloque, el valor por omisión", 20, 3.0, 2.0, 1, kTauSinBloques},
   };
   for (const TCaso& k : casos) {
     SCOPED_TRACE(k.nombre);
     std::vector<char> usar(72, 1);
     if (k.sinUsar >= 0) usar[size_t(k.sinUsar)] = 0;
-    std::vector<double> q0 = p0, qe = pe;
+    std::vector<double> q0 = p0, qe = pe, qd = sens;
     for (int i = 54; i < 72; ++i) {
+      qd[size_t(i)] = k.dBloque3;
       q0[size_t(i)] = k.p0Bloque3;
       qe[size_t(i)] = k.p0Bloque3 * d;
     }
     int n = -1;
-    EXPECT_NEAR(CalcularTau(qe, q0, usar, &n), k.tau, 1e-12);
+    EXPECT_NEAR(CalcularTau(qe, q0, qd, usar, &n), k.tau, 1e-12);
     EXPECT_EQ(n, k.nBloques);
   }
-  // Identical blocks: the prior keeps a minimum spread.
+  EXPECT_EQ(kTauSinBloques, 0.05);
+  // Identical blocks: the level keeps a minimum spread.
   std::vector<char> todos(72, 1);
-  EXPECT_EQ(CalcularTau(p0, p0, todos), kTauMinimo);
+  EXPECT_EQ(CalcularTau(p0, p0, sens, todos), kTauMinimo);
 }
 
-TEST(EstimadorCensurado, KappaSumaLasCorrelacionesPositivasHasta18Pasos) {
+TEST(EstimadorCensurado, CorrelacionesYKappaSinParteLenta) {
   TDispersion unidad; // sigma = 1 everywhere
   unidad.general = 1;
-  // z alternating +1, -1 on 60 samples: odd lags correlate -1 (nothing added), even lags +1: nine
-  // lags 2..18 -> kappa = 19. A sample with P0 below 0.5 MW has no z and drops its pairs only.
+  // z alternating +1, -1 on 80 samples: odd lags correlate -1, even lags +1 (flat in ln rho: no slow
+  // part), so kappa_f adds the nine lags 2..18 -> 19. A sample with P0 below 0.5 MW has no z and drops
+  // its pairs only.
   {
-    std::vector<double> p0(60, 1.0), pe(60);
-    std::vector<char> usar(60, 1);
-    for (int k = 0; k < 60; ++k)
+    std::vector<double> p0(80, 1.0), pe(80);
+    std::vector<char> usar(80, 1);
+    for (int k = 0; k < 80; ++k)
       pe[size_t(k)] = 1.0 + (k % 2 ? -1 : 1);
     p0[30] = 0.3;
     pe[30] = 40; // would spoil every correlation if it were used
-    EXPECT_NEAR(CalcularKappa(pe, p0, usar, unidad), 19, 1e-12);
+    const auto rho = Correlaciones(pe, p0, usar, unidad, 36);
+    ASSERT_EQ(rho.size(), 37u);
+    EXPECT_EQ(rho[0], 1);
+    EXPECT_NEAR(rho[1], -1, 1e-12);
+    EXPECT_NEAR(rho[36], 1, 1e-12);
+    const TCorrelacion c = SepararCorrelacion(rho);
+    EXPECT_EQ(c.a, 0);
+    EXPECT_FALSE(std::isfinite(c.T));
+    EXPECT_EQ(c.Decaimiento(5), 1);
+    EXPECT_NEAR(c.kappaF, 19, 1e-12);
   }
   // z defined only on samples 20m and 20m + 1: only lag 1 has pairs, (1,1), (2,3), (3,2): correlation
-  // 0.5 -> kappa = 2; with (1,3), (2,1), (3,2): -0.5 -> kappa = 1.
+  // 0.5 -> kappa_f = 2; with (1,3), (2,1), (3,2): -0.5 -> kappa_f = 1.
   const struct {
     double y[3];
     double kappa;
@@ -168,37 +204,103 @@ TEST(EstimadorCensurado, KappaSumaLasCorrelacionesPositivasHasta18Pasos) {
       pe[size_t(20 * m)] = 1.0 + (m + 1);
       pe[size_t(20 * m + 1)] = 1.0 + c.y[m];
     }
-    EXPECT_NEAR(CalcularKappa(pe, p0, usar, unidad), c.kappa, 1e-12);
+    const auto rho = Correlaciones(pe, p0, usar, unidad, 36);
+    EXPECT_EQ(rho[2], 0); // no pairs
+    EXPECT_NEAR(SepararCorrelacion(rho).kappaF, c.kappa, 1e-12);
+  }
+}
+
+TEST(EstimadorCensurado, ParteLentaYParteRapidaDeLaCorrelacion) {
+  // rho_l = A e^(-l/T0) + (1 - A) f_l with a fast part f only at lags 1 and 2.
+  auto correlacion = [](double A, double T0, double f1, double f2) {
+    std::vector<double> rho(37);
+    for (int l = 0; l <= 36; ++l)
+      rho[size_t(l)] = A * std::exp(-l / T0) + (1 - A) * (l == 0 ? 1 : l == 1 ? f1 : l == 2 ? f2 : 0);
+    return rho;
+  };
+  auto sumaExp = [](double A, double T0) { // sum over l = 1..18 of A e^(-l/T0)
+    double s = 0;
+    for (int l = 1; l <= 18; ++l)
+      s += A * std::exp(-l / T0);
+    return s;
+  };
+  struct TCaso {
+    const char* nombre;
+    std::vector<double> rho;
+    double a, T, kappa;
+  };
+  std::vector<double> conNegativo = correlacion(0.5, 10, 0.4, 0.1);
+  conNegativo[30] = -0.2; // left out of the fit
+  std::vector<double> unSoloLag(37, 0.0), creciente(37, 0.0);
+  unSoloLag[0] = creciente[0] = 1;
+  unSoloLag[7] = 0.3; // one positive lag in 6..36: no line
+  for (int l = 6; l <= 36; ++l)
+    creciente[size_t(l)] = 0.01 * l; // slope >= 0: no slow part
+  const TCaso casos[] = {
+      {"exacta", correlacion(0.5, 10, 0.4, 0.1), 0.5, 10, 1 + 2 * (0.4 + 0.1)},
+      {"un lag negativo no entra en la recta", conNegativo, 0.5, 10, 1 + 2 * (0.4 + 0.1)},
+      {"a acotada a 0.9", correlacion(0.95, 20, 0, 0), 0.9, 20, 1 + 2 * sumaExp(0.5, 20)},
+      {"un solo lag positivo", unSoloLag, 0, INFINITY, 1 + 2 * 0.3},
+      {"pendiente no negativa", creciente, 0, INFINITY, 1 + 2 * 0.01 * (6 + 18) * 13 / 2},
+  };
+  for (const TCaso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    const TCorrelacion c = SepararCorrelacion(k.rho);
+    EXPECT_NEAR(c.a, k.a, 1e-9);
+    if (std::isfinite(k.T)) {
+      EXPECT_NEAR(c.T, k.T, 1e-7);
+      EXPECT_NEAR(c.Decaimiento(-3), std::exp(-3 / k.T), 1e-9);
+    } else {
+      EXPECT_FALSE(std::isfinite(c.T));
+    }
+    EXPECT_NEAR(c.kappaF, k.kappa, 1e-9);
   }
 }
 
 TEST(EstimadorCensurado, MinimoSoloConMuestrasExactasEsMinimosCuadradosContraidoPorElPrior) {
+  // Terms {pe, p0, x, s}: the curve's power at level G is p0 + x (G - 1).
   const std::vector<TTermino> t = {
-      {1.0, 10.5, 9.0, 0.4, false}, {0.9, 12.0, 10.5, 0.5, false}, {0.5, 7.0, 6.5, 0.3, false},
-      {0.2, 3.1, 2.5, 0.2, false},  {0.7, 20.0, 18.0, 0.9, false},
+      {10.5, 10.0, 9.0, 0.4, false}, {12.0, 11.5, 10.5, 0.5, false}, {7.0, 6.6, 6.5, 0.3, false},
+      {3.1, 3.0, 2.5, 0.2, false},   {20.0, 19.5, 18.0, 0.9, false},
   };
   const struct { double kappa, tau; } casos[] = {{1, 10}, {2, 0.1}, {3.5, 0.05}, {1, 0.01}};
   for (const auto& c : casos) {
-    // d/dF NLL = 0: F = (sum w pe p0 / s^2 / kappa + 1/tau^2) / (sum w p0^2 / s^2 / kappa + 1/tau^2)
-    double num = 1 / (c.tau * c.tau), den = num;
+    // d/dG NLL = 0: G - 1 = (sum x (pe - p0) / s^2 / kappa) / (sum x^2 / s^2 / kappa + 1/tau^2)
+    double num = 0, den = 1 / (c.tau * c.tau);
     for (const TTermino& a : t) {
-      num += a.w * a.pe * a.p0 / (a.s * a.s) / c.kappa;
-      den += a.w * a.p0 * a.p0 / (a.s * a.s) / c.kappa;
+      num += a.x * (a.pe - a.p0) / (a.s * a.s) / c.kappa;
+      den += a.x * a.x / (a.s * a.s) / c.kappa;
     }
-    EXPECT_NEAR(MinimizarNLL(t, c.kappa, c.tau), num / den, 1e-5) << "kappa " << c.kappa << " tau " << c.tau;
+    EXPECT_NEAR(MinimizarNLL(t, c.kappa, c.tau), 1 + num / den, 2e-6)
+        << "kappa " << c.kappa << " tau " << c.tau;
+    // The curvature of a quadratic is its constant second derivative.
+    EXPECT_NEAR(Curvatura(t, 0.9, c.kappa, c.tau), den, 1e-9 * den);
   }
-  // The factor stays in [0.6, 1.6]; no terms: 1.
-  const std::vector<TTermino> alto = {{1, 30, 10, 0.1, false}}, bajo = {{1, 1, 10, 0.1, false}};
-  EXPECT_NEAR(MinimizarNLL(alto, 1, 10), 1.6, 1e-5);
-  EXPECT_NEAR(MinimizarNLL(bajo, 1, 10), 0.6, 1e-5);
+  // The level stays in [0.7, 1.3]; no terms: 1.
+  const std::vector<TTermino> alto = {{30, 10, 10, 0.1, false}}, bajo = {{1, 10, 10, 0.1, false}};
+  EXPECT_NEAR(MinimizarNLL(alto, 1, 10), 1.3, 2e-6);
+  EXPECT_NEAR(MinimizarNLL(bajo, 1, 10), 0.7, 2e-6);
   EXPECT_EQ(MinimizarNLL({}, 1, 0.1), 1);
-  // A censored sample well above the curve pulls the factor up; one far below it barely matters.
+  // A censored sample well above the curve pulls the level up; one far below it barely matters.
   std::vector<TTermino> arriba = t, debajo = t;
-  arriba.push_back({1, 15, 10, 0.3, true});
-  debajo.push_back({1, 5, 10, 0.3, true});
-  const double F0 = MinimizarNLL(t, 1, 0.1);
-  EXPECT_GT(MinimizarNLL(arriba, 1, 0.1), F0 + 0.01);
-  EXPECT_NEAR(MinimizarNLL(debajo, 1, 0.1), F0, 1e-4);
+  arriba.push_back({15, 10, 10, 0.3, true});
+  debajo.push_back({5, 10, 10, 0.3, true});
+  const double G0 = MinimizarNLL(t, 1, 0.1);
+  EXPECT_GT(MinimizarNLL(arriba, 1, 0.1), G0 + 0.01);
+  EXPECT_NEAR(MinimizarNLL(debajo, 1, 0.1), G0, 1e-4);
+}
+
+TEST(EstimadorCensurado, CurvaturaConMuestrasCensuradasEsLaSegundaDerivada) {
+  // Censored terms with |z| < 8, where lambda is phi / Q itself.
+  const std::vector<TTermino> t = {
+      {10.5, 10.0, 9.0, 0.4, false}, {11, 10, 10, 0.5, true}, {9.8, 10, 8, 0.5, true}, {2, 3, 1, 0.2, true}};
+  for (double G : {0.8, 1.0, 1.1, 1.25}) {
+    const double h = 1e-4;
+    const double numerica =
+        (NLL(t, G + h, 1.7, 0.2) - 2 * NLL(t, G, 1.7, 0.2) + NLL(t, G - h, 1.7, 0.2)) / (h * h);
+    EXPECT_NEAR(Curvatura(t, G, 1.7, 0.2), numerica, 1e-4 * numerica) << "G = " << G;
+  }
+  EXPECT_EQ(Curvatura({}, 1, 3, 0.5), 4); // the prior alone
 }
 
 // E[X - pe | X >= pe] for X ~ N(mu, s^2) by Simpson's rule over [pe, pe + 40 s] (both integrals).
@@ -310,26 +412,36 @@ TEST(EstimadorCensurado, ClasesDeMuestrasYVecindario) {
   EXPECT_NEAR(e.P0(64), 0.5 * e.Curva().Evaluar(m.v[64]), 1e-12);
   EXPECT_EQ(e.P0(67), e.Curva().Evaluar(m.v[67]));
 
-  // Neighbourhood of 62: history 44..59 (exact), 62 itself (censored, weight 1), 63 (exact, 18/19).
+  // Neighbourhood of 62: history 44..59 (exact), 62 itself (censored), 63 (exact, one sample away).
   const auto t = e.Terminos(62);
   ASSERT_EQ(t.size(), 16u + 2u);
   int censurados = 0;
   for (const TTermino& a : t)
     censurados += a.censurado;
   EXPECT_EQ(censurados, 1);
-  EXPECT_NEAR(t.front().w, 1 - 18.0 / 19.0, 1e-15);
-  EXPECT_EQ(t[16].w, 1);
   EXPECT_TRUE(t[16].censurado);
-  EXPECT_NEAR(t[17].w, 18.0 / 19.0, 1e-15);
-  EXPECT_EQ(t[17].s, e.Dispersion().Evaluar(std::min(e.P0(63), PAut)));
+  EXPECT_EQ(t[16].x, e.D(62));
+  EXPECT_GT(e.D(62), 0);
+  // The spread of a term: the fast part of the sample's own spread and the share of the level the
+  // shared part no longer carries.
+  const TCorrelacion& c = e.Correlacion();
+  const double e1 = c.Decaimiento(1), sig = e.Dispersion().Evaluar(std::min(e.P0(63), PAut));
+  EXPECT_NEAR(t[17].x, e1 * e.D(63), 1e-12);
+  EXPECT_NEAR(t[17].s, std::sqrt((1 - c.a) * sig * sig + std::pow(e.D(63) * e.Tau(), 2) * (1 - e1 * e1)),
+              1e-12);
+  EXPECT_NEAR(t[16].s, std::sqrt(1 - c.a) * e.Dispersion().Evaluar(std::min(e.P0(62), PAut)), 1e-12);
 
   // Far from any history or restricted sample: no terms, F = 1.
   EXPECT_TRUE(e.Terminos(110).empty());
   EXPECT_EQ(e.FactorLocal(110), 1);
-  // The energy of a following sample with F = 1: the censored expectation around P0.
+  // The energy of a following sample with G = 1: the censored expectation around P0; at another level
+  // the curve's power moves by (G - 1) D.
   const double mu = e.P0(62), s = e.Dispersion().Evaluar(mu);
   EXPECT_EQ(e.Reduccion(62, 1), ReduccionEsperada(mu, s, 15, PAut));
   EXPECT_GT(e.Reduccion(62, 1), 0);
+  EXPECT_NEAR(e.Potencia(62, 1.1), e.P0(62) + 0.1 * e.D(62), 1e-12);
+  const double mu2 = e.Potencia(62, 0.8);
+  EXPECT_EQ(e.Reduccion(62, 0.8), ReduccionEsperada(mu2, e.Dispersion().Evaluar(mu2), 15, PAut));
 }
 
 TEST(EstimadorCensurado, HistoriaCortaSinTramosHastaEl90PorCiento) {

@@ -133,8 +133,10 @@ TEST(RestriccionesCensurado, ErrorPorPeriodoMenorQueElDescritoYMismosReportes) {
   ASSERT_NE(c.censurado, nullptr);
   ASSERT_GE(d.periodos.size(), 10u);
   ASSERT_EQ(c.periodos.size(), d.periodos.size());
-  EXPECT_NE(consola.find("Estimador censurado: τ = " + RealATextoFijo(c.censurado->Tau(), 4) +
-                         ", κ = " + RealATextoFijo(c.censurado->Kappa(), 3) +
+  EXPECT_NE(consola.find("Estimador censurado: τ_G = " + RealATextoFijo(c.censurado->Tau(), 4) +
+                         ", a = " + RealATextoFijo(c.censurado->Correlacion().a, 3) +
+                         ", T = " + TextoEscalaT(c.censurado->Correlacion().T) +
+                         ", κ_f = " + RealATextoFijo(c.censurado->Correlacion().kappaF, 3) +
                          ", tramos de la curva: " + std::to_string(c.censurado->nTramosCurva())),
             std::string::npos);
   // The combined model is not evaluated for the censored estimate.
@@ -150,6 +152,24 @@ TEST(RestriccionesCensurado, ErrorPorPeriodoMenorQueElDescritoYMismosReportes) {
   RecordProperty("error_periodo_censurado", std::to_string(ec.porPeriodo));
   EXPECT_LT(ec.porPeriodo, ed.porPeriodo);
   EXPECT_LT(ec.porPeriodo, 0.15);
+
+  // The intervals: each period's estimate is the job's own, and the truth falls inside them about as
+  // often as they claim.
+  CalcularIntervalos(c);
+  ASSERT_EQ(c.intervalos.size(), c.periodos.size());
+  int en80 = 0, en95 = 0;
+  for (size_t i = 0; i < verdad.size(); ++i) {
+    const TIntervaloENS& iv = c.intervalos[i];
+    EXPECT_EQ(iv.E, c.ventanas[i].E_aj);
+    EXPECT_TRUE(iv.p2_5 <= iv.p10 && iv.p10 <= iv.p90 && iv.p90 <= iv.p97_5);
+    en80 += iv.p10 <= verdad[i] && verdad[i] <= iv.p90;
+    en95 += iv.p2_5 <= verdad[i] && verdad[i] <= iv.p97_5;
+  }
+  const double n = double(verdad.size());
+  std::cout << "Cobertura de los intervalos: 80 % " << en80 / n << ", 95 % " << en95 / n << std::endl;
+  EXPECT_GE(en80 / n, 0.6);
+  EXPECT_GE(en95 / n, 0.8);
+  EXPECT_EQ(c.intervaloTotal.E, c.E_total);
 
   // Same files; the results files have one more last column, the hourly report keeps its layout.
   const auto archivosD = ArchivosDe(carpetaD), archivosC = ArchivosDe(carpetaC);

@@ -70,6 +70,7 @@ TEST(CliRo, ProcesarImprimeLosPeriodosYLosTotalesDelFlujo) {
   EXPECT_NE(total[0].find(RealATexto(r.E_total) + "\t" + RealATexto(1.1 * r.E_total)), std::string::npos);
   EXPECT_EQ(LineasQueEmpiezan(s, "Fin cálculo del Modelo Combinado").size(), r.periodos.size());
   EXPECT_TRUE(std::filesystem::exists(carpeta + "/c61_Restricciones_horarias.xlt"));
+  EXPECT_FALSE(std::filesystem::exists(carpeta + "/ENS_intervalos.tsv")); // the censored estimator's only
   // The last chosen day is included whole: nothing is detected after the start of the next day.
   for (const auto& p : r.periodos)
     EXPECT_LT(p.fechaInicio, CodificarFecha(2016, 1, 6));
@@ -116,8 +117,10 @@ TEST(CliRo, EstimadorCensuradoEnProcesarYVentana) {
   ASSERT_FALSE(r.periodos.empty());
   auto linea = LineasQueEmpiezan(s, "Estimador censurado: ");
   ASSERT_EQ(linea.size(), 1u);
-  EXPECT_EQ(linea[0], "Estimador censurado: τ = " + RealATextoFijo(r.censurado->Tau(), 4) +
-                          ", κ = " + RealATextoFijo(r.censurado->Kappa(), 3) +
+  EXPECT_EQ(linea[0], "Estimador censurado: τ_G = " + RealATextoFijo(r.censurado->Tau(), 4) +
+                          ", a = " + RealATextoFijo(r.censurado->Correlacion().a, 3) +
+                          ", T = " + TextoEscalaT(r.censurado->Correlacion().T) +
+                          ", κ_f = " + RealATextoFijo(r.censurado->Correlacion().kappaF, 3) +
                           ", tramos de la curva: " + std::to_string(r.censurado->nTramosCurva()));
   auto total = LineasQueEmpiezan(s, "Total\t");
   ASSERT_EQ(total.size(), 1u);
@@ -130,12 +133,68 @@ TEST(CliRo, EstimadorCensuradoEnProcesarYVentana) {
               "dt\tVel[m/s]\tDir[gr]\tP_MW_Dato[MW]\tCGM_Dato[MW]\tP_MW_MC_conAjCP\tpRed_conAjCP[MW]"
               "\tF_local\r");
   }
+  // The intervals file: one row per period whose energy is the job's own, then the total.
+  {
+    std::ifstream f(carpeta + "/ENS_intervalos.tsv");
+    std::vector<std::string> filas;
+    for (std::string l; std::getline(f, l);)
+      filas.push_back(l);
+    ASSERT_EQ(filas.size(), r.periodos.size() + 2);
+    EXPECT_EQ(filas[0], "inicio\tfin\tens_mwh\tp10_mwh\tp90_mwh\tp2_5_mwh\tp97_5_mwh");
+    for (size_t i = 0; i < r.periodos.size(); ++i) {
+      std::stringstream ss(filas[i + 1]);
+      std::string ini, fin, ens;
+      std::getline(ss, ini, '\t');
+      std::getline(ss, fin, '\t');
+      std::getline(ss, ens, '\t');
+      EXPECT_EQ(ini, FormatearFechaHora("yyyy-mm-dd hh:nn", r.periodos[i].fechaInicio));
+      EXPECT_EQ(fin, FormatearFechaHora("yyyy-mm-dd hh:nn", r.periodos[i].fechaFin - 10.0 / 1440));
+      EXPECT_EQ(std::stod(ens), r.ventanas[i].E_aj);
+    }
+    EXPECT_EQ(filas.back().rfind("total\t\t", 0), 0u);
+  }
+  // The summary shows each period's energy with its 80 % interval.
+  TSalida res =
+      Ejecutar("ro procesar --pmc " + a.pmc + " --sas " + a.sas +
+               " --desde 2016-01-01 --hasta 2016-01-05 --factor 1.1 --estimador censurado --resumen "
+               "--carpeta " +
+               carpeta);
+  ASSERT_EQ(res.estado, 0) << res.error;
+  const TIntervaloENS& i0 = r.intervalos.at(0);
+  const std::string cabecera = "\tE [p10 – p90] MWh", primero = "\t" + RealFijoPunto(i0.E, 3) + " [" +
+                                                                RealFijoPunto(i0.p10, 3) + " – " +
+                                                                RealFijoPunto(i0.p90, 3) + "]";
+  auto terminaEn = [](const std::string& l, const std::string& fin) {
+    return l.size() >= fin.size() && l.compare(l.size() - fin.size(), fin.size(), fin) == 0;
+  };
+  int nCabecera = 0, nPrimero = 0;
+  for (const std::string& l : res.lineas) {
+    nCabecera += terminaEn(l, cabecera);
+    nPrimero += terminaEn(l, primero);
+  }
+  EXPECT_EQ(nCabecera, 1);
+  EXPECT_GE(nPrimero, 1);
+  EXPECT_EQ(LineasQueEmpiezan(res, "Total E [p10 – p90] MWh: ").size(), 1u);
 
   TSalida w = Ejecutar("ro ventana --pmc " + a.pmc + " --sas " + a.sas +
                        " --desde 2016-01-02 --hasta 2016-01-03 --factor 1 --estimador censurado --carpeta " +
                        carpeta);
   ASSERT_EQ(w.estado, 0) << w.error;
   EXPECT_EQ(LineasQueEmpiezan(w, "Estimador censurado: ").size(), 1u);
+  // The whole range is one period of the intervals file.
+  {
+    std::ifstream f(carpeta + "/ENS_intervalos.tsv");
+    std::vector<std::string> filas;
+    for (std::string l; std::getline(f, l);)
+      filas.push_back(l);
+    ASSERT_EQ(filas.size(), 3u);
+    const auto energia = LineasQueEmpiezan(w, "Energía no suministrada SCADA [MWh]\t");
+    ASSERT_EQ(energia.size(), 1u);
+    const double E = std::stod(energia[0].substr(energia[0].find('\t') + 1));
+    const std::string ens = filas[1].substr(0, filas[1].find('\t', filas[1].find('\t') + 1) + 1);
+    EXPECT_NEAR(std::stod(filas[1].substr(ens.size())), E, 1e-12 * std::max(1.0, E));
+    EXPECT_EQ(filas[2].rfind("total\t\t", 0), 0u);
+  }
 
   const std::string vacia = CarpetaBase() + "/cli_ro_censurado_error";
   std::filesystem::remove_all(vacia);
@@ -193,6 +252,46 @@ std::string ProcesarEn(const std::string& sas, const std::string& carpeta, TSali
 
 // The engine reads a file whose records run over two lines (a counter as leading number) exactly as
 // the same file with one record per line.
+TEST(CliRo, ValidarImprimeUnaLineaPorEstimador) {
+  // A month: room for synthetic periods away from the real ones.
+  static const TArchivosRO a =
+      fixture::ModeloYSerie("cli_ro_validar", "cli_ro_validar.sas", fixture::DiasConRestricciones(30, 5, 10));
+  const std::string base = "ro validar --pmc " + a.pmc + " --sas " + a.sas +
+                           " --desde 2016-01-01 --hasta 2016-01-31 --rondas 1 --semilla 2 --hilos 1";
+  TSalida s = Ejecutar(base + " --tsv");
+  ASSERT_EQ(s.estado, 0) << s.error;
+  const auto lineas = LineasQueEmpiezan(s, "validacion\t");
+  ASSERT_EQ(lineas.size(), 2u);
+  auto campos = [](const std::string& l) {
+    std::vector<std::string> c;
+    std::stringstream ss(l);
+    for (std::string x; std::getline(ss, x, '\t');)
+      c.push_back(x);
+    return c;
+  };
+  const auto c = campos(lineas[0]), d = campos(lineas[1]);
+  ASSERT_EQ(c.size(), 6u);
+  ASSERT_EQ(d.size(), 6u);
+  EXPECT_EQ(c[1], "censurado");
+  EXPECT_EQ(d[1], "descrito");
+  for (int i : {2, 3, 4}) {
+    EXPECT_GE(std::stod(c[size_t(i)]), 0) << lineas[0];
+    EXPECT_EQ(c[size_t(i)].size() - c[size_t(i)].find('.'), 4u) << lineas[0]; // three decimals
+  }
+  EXPECT_LE(std::stod(c[3]), std::stod(c[4]) + 1e-9); // 80 % inside 95 %
+  EXPECT_GE(std::stod(d[2]), 0);
+  EXPECT_EQ(d[3], "-");
+  EXPECT_EQ(d[4], "-");
+  EXPECT_GT(std::stoi(c[5]), 0);
+  EXPECT_EQ(c[5], d[5]);
+  // The same seed gives the same lines; without the described estimator its line has no figures.
+  TSalida otra = Ejecutar(base + " --tsv");
+  EXPECT_EQ(LineasQueEmpiezan(otra, "validacion\t"), lineas);
+  TSalida sin = Ejecutar(base + " --sin-descrito --tsv");
+  EXPECT_EQ(LineasQueEmpiezan(sin, "validacion\t"),
+            (std::vector<std::string>{lineas[0], "validacion\tdescrito\t-\t-\t-\t" + c[5]}));
+}
+
 TEST(CliRo, RegistrosPartidosEnDosLineasDanLosMismosResultados) {
   const TArchivosRO& a = Archivos();
   const std::string partido =

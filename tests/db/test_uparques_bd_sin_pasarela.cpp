@@ -148,30 +148,40 @@ TEST(ParqueBD, SentenciasDeLaPrimeraCarga) {
   EXPECT_NE(pedidos[5].find("\n\nxo=exec&sql="), std::string::npos);
 }
 
+namespace {
+
+// The columns of a modelo_teorico row, as the load reads them.
+const std::vector<std::string>& CamposModeloTeorico() {
+  static const std::vector<std::string> campos = {"nid",
+                                                  "central",
+                                                  "n_sectores_dir",
+                                                  "alfa_terreno",
+                                                  "gamma_atmosfera",
+                                                  "fpv3pe",
+                                                  "factor_perdidas",
+                                                  "potencia_autorizada_mw",
+                                                  "potencia_nominal",
+                                                  "meteo_etha",
+                                                  "grilla_rotada_dx",
+                                                  "grilla_rotada_dy",
+                                                  "grilla_rotada_margen_dx",
+                                                  "meteo_utm_zona",
+                                                  "meteo_utm_huso",
+                                                  "meteo_utm_xe",
+                                                  "meteo_utm_yn",
+                                                  "meteo_cota"};
+  return campos;
+}
+
+} // namespace
+
 // When the batch of a first load fails, the model row is read again: if another load created it
 // meanwhile (the loser of two simultaneous first loads), that model is loaded and nothing is written;
 // otherwise the load fails naming the farm and the gateway's reason, and nothing more is sent.
 TEST(ParqueBD, PrimeraCargaCuyoLoteFalla) {
   const std::string fallo =
       RespuestaHTTP("+inicio_exec\n+error\nUNIQUE constraint failed: modelo_teorico.central\n+fin_exec\n");
-  const std::vector<std::string> campos = {"nid",
-                                           "central",
-                                           "n_sectores_dir",
-                                           "alfa_terreno",
-                                           "gamma_atmosfera",
-                                           "fpv3pe",
-                                           "factor_perdidas",
-                                           "potencia_autorizada_mw",
-                                           "potencia_nominal",
-                                           "meteo_etha",
-                                           "grilla_rotada_dx",
-                                           "grilla_rotada_dy",
-                                           "grilla_rotada_margen_dx",
-                                           "meteo_utm_zona",
-                                           "meteo_utm_huso",
-                                           "meteo_utm_xe",
-                                           "meteo_utm_yn",
-                                           "meteo_cota"};
+  const std::vector<std::string>& campos = CamposModeloTeorico();
   const std::vector<std::string> ganador = {"8",     "5",    "72",   "0.5",      "0.4",     "1.8",
                                             "0.035", "12.5", "12.5", "[1|1][1]", "9",       "1",
                                             "1000",  "H",    "21",   "500000",   "4000000", "120"};
@@ -219,24 +229,7 @@ TEST(ParqueBD, PrimeraCargaCuyoLoteFalla) {
 // A stored model row without its parameters (an interrupted write) is completed with exactly the
 // first load's values: none of the row's leftovers (factor table, powers, grid, station) survives.
 TEST(ParqueBD, ModeloSinParametrosSeCompletaComoUnaPrimeraCarga) {
-  const std::vector<std::string> campos = {"nid",
-                                           "central",
-                                           "n_sectores_dir",
-                                           "alfa_terreno",
-                                           "gamma_atmosfera",
-                                           "fpv3pe",
-                                           "factor_perdidas",
-                                           "potencia_autorizada_mw",
-                                           "potencia_nominal",
-                                           "meteo_etha",
-                                           "grilla_rotada_dx",
-                                           "grilla_rotada_dy",
-                                           "grilla_rotada_margen_dx",
-                                           "meteo_utm_zona",
-                                           "meteo_utm_huso",
-                                           "meteo_utm_xe",
-                                           "meteo_utm_yn",
-                                           "meteo_cota"};
+  const std::vector<std::string>& campos = CamposModeloTeorico();
   const std::vector<std::string> restos = {"8",           "5", "",  "0.9", "0.1", "2.5", "0.2", "99", "98",
                                            "[2|1][3][4]", "4", "2", "50",  "J",   "19",  "1",   "2",  "7"};
   auto lecturas = LecturasPrimeraCarga();

@@ -106,6 +106,8 @@ TEST(InformeRestricciones, GraficosEInformeConLasEnergiasDeLosArchivos) {
   std::string error;
   EXPECT_TRUE(HtmlBienFormado(html, error)) << error;
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_EQ(html.find("<h2>Método</h2>"), std::string::npos); // the censored estimator's only
+  EXPECT_EQ(html.find("p10"), std::string::npos);
 
   // Every link and image is a file beside the report (no server, no network).
   const std::regex enlace("(?:href|src)=\"([^\"]+)\"");
@@ -148,6 +150,47 @@ TEST(InformeRestricciones, GraficosEInformeConLasEnergiasDeLosArchivos) {
   const TArchivosInformeRO b = GraficosEInformeRestricciones(r, sas, desde, hasta + 1, false);
   EXPECT_TRUE(b.html.empty());
   EXPECT_FALSE(fs::exists(a.html));
+  fs::remove_all(carpeta);
+}
+
+// With the censored estimator: each period's energy with its 80 % interval, and the method.
+TEST(InformeRestricciones, ConElEstimadorCensuradoIntervalosYMetodo) {
+  auto mc = std::make_unique<TParque_ModeloCombinado>(fixture::ClpRapido("informe_ro_cens.clp"));
+  const std::string pmc = ArchivoEnCarpeta(CarpetaBasura(), "informe_ro_cens.pmc");
+  mc->SaveToFile(pmc);
+  TParametrosGenerador p;
+  p.nDias = 6;
+  p.semilla = 11;
+  p.restriccionesPorMes = 40;
+  const std::string sas = ArchivoEnCarpeta(CarpetaBasura(), "informe_ro_cens.sas");
+  GenerarArchivoSeries(p, sas);
+  const std::string carpeta = CarpetaBase() + "/informe_ro_cens";
+  fs::remove_all(carpeta);
+  const double desde = CodificarFecha(2016, 1, 1), hasta = CodificarFecha(2016, 1, 5);
+  const TResultadoRestricciones r = CalcularSoloRestricciones(pmc, sas, desde, hasta, 4, FactorFijo(1),
+                                                              carpeta, 1, {TTipoEstimador::Censurado, true});
+  ASSERT_NE(r.censurado, nullptr);
+  ASSERT_EQ(r.intervalos.size(), r.periodos.size());
+  ASSERT_GE(r.periodos.size(), 1u);
+  const TArchivosInformeRO a = GraficosEInformeRestricciones(r, sas, desde, hasta + 1, true, 1);
+  const std::string html = Leer(a.html);
+  std::string error;
+  EXPECT_TRUE(HtmlBienFormado(html, error)) << error;
+  auto tres = [](double x) { return RealFijoPunto(x, 3); };
+  EXPECT_NE(html.find("<th>E [p10 – p90] MWh</th>"), std::string::npos);
+  for (const TIntervaloENS& i : r.intervalos)
+    EXPECT_NE(html.find("<td class=\"n\">" + tres(i.E) + " [" + tres(i.p10) + " – " + tres(i.p90) + "]</td>"),
+              std::string::npos)
+        << tres(i.E);
+  // The method: its parameters as the run found them, the assumptions and the limits.
+  EXPECT_NE(html.find("<h2>Método</h2>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"n\">" + RealFijoPunto(r.censurado->Tau(), 4) + "</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td class=\"n\">" + RealFijoPunto(r.censurado->Correlacion().kappaF, 3) + "</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("supone períodos independientes"), std::string::npos);
+  EXPECT_NE(html.find("dentro de muestra"), std::string::npos);
+  EXPECT_NE(html.find("<code>aurvend-cli ro validar</code>"), std::string::npos); // no back-test given
   fs::remove_all(carpeta);
 }
 
