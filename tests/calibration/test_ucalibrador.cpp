@@ -413,8 +413,13 @@ TEST(Calibrador, EveryFileOfALongRandomCalibrationReadsBackUnchanged) {
     cal = TCalibradorParque::Create(*parque, sas, 5, 95);
     cal->ModeloTeorico->nombre = "Aleatorio";
     BorrarSnapshots("calibrado_Aleatorio");
-    SemillaAleatorioGlobal(17);
-    cal->CalibrarCon({0, 1, 2, 3}, [](const TDAofNReal&) { return AleatorioGlobal(); });
+    // The search seeds the generator from the clock: the first calls improve for sure (three
+    // snapshots at least), the later ones at random.
+    int llamadas = 0;
+    cal->CalibrarCon({0, 1, 2, 3}, [&llamadas](const TDAofNReal&) {
+      ++llamadas;
+      return llamadas <= 4 ? 10.0 - llamadas : 6.0 - AleatorioGlobal();
+    });
   } catch (const Exception& e) {
     testing::internal::GetCapturedStdout();
     FAIL() << e.what();
