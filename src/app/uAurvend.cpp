@@ -24,6 +24,7 @@
 #include "num/uconsola.h"
 #include "workflows/wcalibrador.h"
 #include "workflows/westadisticas_me.h"
+#include "workflows/wimportar_zona.h"
 #include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
 #include "workflows/wsimulacion.h"
@@ -887,7 +888,10 @@ std::string TFormAurvend::ArchivoModeloEnUso(int nid, std::string& aviso) const 
 
 void TFormAurvend::MostrarCorrida(const TCorridaRO& corrida, const std::string& archivoModelo,
                                   const std::string& aviso) {
-  Resultados.Mostrar(corrida, archivoModelo, aviso);
+  // Dates in the farm's clock when its series was imported with a zone.
+  const std::string zona =
+      CalibradorActual() ? ZonaDelParque(CalibradorActual()->ModeloTeorico->nid_central) : "";
+  Resultados.Mostrar(corrida, archivoModelo, aviso, zona);
   PageControl1->setCurrentWidget(Resultados.TabSheet6);
 }
 

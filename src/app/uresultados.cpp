@@ -7,9 +7,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
+#include <optional>
 
 #include "app/udialogos.h"
 #include "num/uauxiliares.h"
+#include "workflows/wimportar_zona.h"
 
 namespace {
 
@@ -19,6 +22,13 @@ QString Q(const std::string& s) {
 
 QString Fecha(double t) {
   return Q(FormatearFechaHora("yyyy-mm-dd hh:nn", t));
+}
+
+// A UTC date-time in the clock of `zona`, with its offset: "2016-03-27 03:10 +02:00".
+QString FechaLocal(double t, const TZonaHoraria& zona) {
+  const long long desfase = zona.DesfaseEn(std::llround(t * 1440.0));
+  return Q(FormatearFechaHora("yyyy-mm-dd hh:nn", t + double(desfase) / 1440.0) + " " +
+           TextoDesfase(desfase));
 }
 
 QString MWh(double e) {
@@ -113,11 +123,19 @@ void TVistaResultados::Crear(QWidget* pagina, TDialogos& dialogos) {
 }
 
 void TVistaResultados::Mostrar(const TCorridaRO& corrida, const std::string& archivoModelo,
-                               const std::string& aviso) {
+                               const std::string& aviso, const std::string& zona) {
   corrida_ = corrida;
+  std::optional<TZonaHoraria> reloj;
+  if (!zona.empty()) reloj.emplace(zona);
+  const std::string cual = reloj ? zona : "UTC";
+  tbPeriodos->setHorizontalHeaderLabels({Q("Inicio (" + cual + ")"), Q("Fin (" + cual + ")"), "Muestras",
+                                         "Energía SCADA [MWh]", "Energía SMEC [MWh]"});
+  auto fecha = [&](double t) { return reloj ? FechaLocal(t, *reloj) : Fecha(t); };
   std::string e = "Modelo combinado: " + archivoModelo + "\nCarpeta de resultados: " + corrida.carpeta +
                   "\nFactor SMEC/SCADA: " + RealATextoGeneral(corrida.factorSMEC) +
-                  ". Fechas en UTC; energía no suministrada en MWh.";
+                  (reloj ? ". Fechas en la hora local de " + zona + " (con su desfase de UTC)"
+                         : std::string(". Fechas en UTC")) +
+                  "; energía no suministrada en MWh.";
   if (!aviso.empty()) e += "\n" + aviso;
   lbEncabezado->setText(Q(e));
   const int n = static_cast<int>(corrida.periodos.size());
@@ -125,8 +143,8 @@ void TVistaResultados::Mostrar(const TCorridaRO& corrida, const std::string& arc
   tbPeriodos->setRowCount(n + 1);
   for (int i = 0; i < n; ++i) {
     const TResumenPeriodoRO& p = corrida.periodos[size_t(i)];
-    tbPeriodos->setItem(i, 0, Celda(Fecha(p.inicio), false));
-    tbPeriodos->setItem(i, 1, Celda(Fecha(p.fin), false));
+    tbPeriodos->setItem(i, 0, Celda(fecha(p.inicio), false));
+    tbPeriodos->setItem(i, 1, Celda(fecha(p.fin), false));
     tbPeriodos->setItem(i, 2, Celda(QString::number(p.muestras), true));
     tbPeriodos->setItem(i, 3, Celda(MWh(p.E_scada), true));
     tbPeriodos->setItem(i, 4, Celda(MWh(p.E_smec), true));

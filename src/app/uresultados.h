@@ -34,7 +34,9 @@ public:
   void Crear(QWidget* pagina, TDialogos& dialogos);
   // Shows `corrida`, computed with the combined model `archivoModelo`; `aviso` (may be empty) is shown
   // under the heading. The first period is selected.
-  void Mostrar(const TCorridaRO& corrida, const std::string& archivoModelo, const std::string& aviso);
+  // `zona`: the farm's clock (an IANA zone kept with its series); empty: the dates are shown in UTC.
+  void Mostrar(const TCorridaRO& corrida, const std::string& archivoModelo, const std::string& aviso,
+               const std::string& zona = "");
   // Shows the chart of period `i` (a row of the table; none for the total row).
   void MostrarGrafico(int i);
   const TCorridaRO& Corrida() const { return corrida_; }

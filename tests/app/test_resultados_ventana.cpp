@@ -19,6 +19,7 @@
 #include "calibration/comun_calibrador.h"
 #include "generador/generador_series.h"
 #include "num/uauxiliares.h"
+#include "workflows/wimportar_zona.h"
 #include "workflows/winforme_ro.h"
 #include "workflows/wrestricciones.h"
 
@@ -214,4 +215,23 @@ TEST(VentanaResultados, ValidarEstimadorCensuradoInformaErrorYCobertura) {
     EXPECT_NE(m.find(parte), std::string::npos) << parte << "\n" << m;
   EXPECT_EQ(v.dialogos->filtros.back().carpeta, fs::path(a.pmc).parent_path().string());
   EXPECT_EQ(Entradas(CarpetaCentral(kNid)), antes);
+}
+
+// A farm whose series was imported with a time zone shows its periods in that clock, with the offset.
+TEST(VentanaResultados, PeriodosEnLaHoraLocalDeLaCentral) {
+  const TArchivosCorrida& a = Archivos();
+  GuardarZonaDelParque(kNid, "Europe/Madrid");
+  TVentana v = VentanaConModelo();
+  v.dialogos->archivos.push_back(a.sas);
+  v->Usuario.btProcesarRestricciones1->click();
+  GuardarZonaDelParque(kNid, "");
+  ASSERT_TRUE(v.dialogos->errores.empty()) << v.dialogos->errores[0];
+  const QTableWidget* t = v->Resultados.tbPeriodos;
+  EXPECT_EQ(t->horizontalHeaderItem(0)->text().toStdString(), "Inicio (Europe/Madrid)");
+  EXPECT_NE(v->Resultados.lbEncabezado->text().toStdString().find("hora local de Europe/Madrid"),
+            std::string::npos);
+  // January: Madrid is one hour ahead of UTC.
+  const TResumenPeriodoRO& p = v->Resultados.Corrida().periodos.front();
+  EXPECT_EQ(t->item(0, 0)->text().toStdString(),
+            FormatearFechaHora("yyyy-mm-dd hh:nn", p.inicio + 1.0 / 24) + " +01:00");
 }
