@@ -54,8 +54,8 @@ std::string RealATextoGeneral(double x, int digitos = 15, int digitosExp = 0);
 // current decimal separator.
 std::string RealATextoFijo(double x, int decimales, int ancho = 0);
 // Fixed notation with `decimales` decimals and "." whatever the regional settings: the text of
-// the C library's "%.*f" format in the C locale, every digit of any finite double included (a total of 1e300 has 301
-// digits before the point); non-finite values give "inf", "-inf", "nan".
+// the C library's "%.*f" format in the C locale, every digit of any finite double included (a total of 1e300
+// has 301 digits before the point); non-finite values give "inf", "-inf", "nan".
 std::string RealFijoPunto(double x, int decimales);
 // Integer right-aligned in `ancho` characters.
 std::string EnteroATexto(long long i, int ancho = 0);
