@@ -477,8 +477,12 @@ public:
       L("<tr><td>censurado</td><td class=\"n\">" + Fijo(100 * prueba->error, 2) + "</td><td class=\"n\">" +
         Fijo(100 * prueba->cobertura80, 1) + "</td><td class=\"n\">" + Fijo(100 * prueba->cobertura95, 1) +
         "</td></tr>");
-      L("<tr><td>descrito</td><td class=\"n\">" + Fijo(100 * prueba->errorDescrito, 2) +
-        "</td><td></td><td></td></tr>");
+      if (std::isnan(prueba->errorDescrito))
+        L("<tr><td>descrito</td><td colspan=\"3\">no calculado con este informe (lo calcula "
+          "<code>aurvend-cli ro validar</code>)</td></tr>");
+      else
+        L("<tr><td>descrito</td><td class=\"n\">" + Fijo(100 * prueba->errorDescrito, 2) +
+          "</td><td></td><td></td></tr>");
       L("</table>");
     } else {
       L("<p>No se ejecutó con este informe: <code>aurvend-cli ro validar</code> la calcula sobre la misma "

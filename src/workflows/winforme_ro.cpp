@@ -8,8 +8,10 @@
 #include "farm/ucarpetas.h"
 #include "farm/uparques_modeloteorico.h"
 #include "num/uauxiliares.h"
+#include "num/uconsola.h"
 #include "num/utexto_archivos.h"
 #include "workflows/wrestricciones.h"
+#include "workflows/wvalidacion_ro.h"
 
 TArchivosInformeRO GraficosEInformeRestricciones(const TResultadoRestricciones& r,
                                                  const std::string& archivoSeries, double desde,
@@ -26,8 +28,18 @@ TArchivosInformeRO GraficosEInformeRestricciones(const TResultadoRestricciones& 
     validacion = ValidarModeloCombinado(
         MuestrasValidacionMC(*r.ModeloMC, *r.serie, desde, hastaExclusivo, 5000, nHilos));
   }
+  // With the censored estimator the method section carries its back-test on this farm's series (the
+  // censored estimator alone: the described one's comparison is `ro validar`'s).
+  std::optional<TResultadoValidacionRO> prueba;
+  if (conHtml && r.censurado) {
+    try {
+      prueba = ValidarCensuradoEnSerie(*r.ModeloMC->ModeloTeorico, *r.serie, desde, hastaExclusivo - 1, {});
+    } catch (const Exception& e) {
+      Consola().Escribir(std::string("Aviso: sin prueba retrospectiva en el informe: ") + e.what() + "\n");
+    }
+  }
   return GuardarGraficosEInformeRO(r, archivoSeries, desde, hastaExclusivo,
-                                   validacion ? &*validacion : nullptr);
+                                   validacion ? &*validacion : nullptr, prueba ? &*prueba : nullptr);
 }
 
 namespace {

@@ -58,7 +58,29 @@ std::unique_ptr<TSeriesDeDatos> SerieDeRonda(const TSeriesDeDatos& original,
   return s;
 }
 
+// The real periods of the prepared series: all of them keep the synthetic ones away; those starting in
+// [desde, hasta + 1 day) are matched.
+void PeriodosReales(const TMuestrasCensurado& m, const TSeriesDeDatos& series, double desde, double hasta,
+                    std::vector<TTramoMuestras>& reales, std::vector<TTramoMuestras>& evaluar) {
+  reales = TramosEnPeriodo(m);
+  evaluar.clear();
+  const long long sIni = SegundosRedondeados(desde), sFin = SegundosRedondeados(hasta + 1);
+  for (const TTramoMuestras& t : reales) {
+    const long long st = SegundosRedondeados(series.dtDeMuestra(t.ini + 1));
+    if (sIni <= st && st < sFin) evaluar.push_back(t);
+  }
+}
+
 } // namespace
+
+TResultadoValidacionRO ValidarCensuradoEnSerie(const TParque_ModeloTeorico& MT,
+                                               const TSeriesRestriccion& serie, double desde, double hasta,
+                                               const TOpcionesValidacionRO& opciones) {
+  const TMuestrasCensurado m = MuestrasCensurado(MT, serie);
+  std::vector<TTramoMuestras> reales, evaluar;
+  PeriodosReales(m, serie.Series(), desde, hasta, reales, evaluar);
+  return ValidarEnElParque(m, MT.potencia_autorizada_mw, reales, evaluar, opciones);
+}
 
 TResultadoValidacionParque ValidarRestriccionesEnParque(const std::string& archivoMC,
                                                         const std::string& archivoSeries, double desde,
@@ -74,15 +96,9 @@ TResultadoValidacionParque ValidarRestriccionesEnParque(const std::string& archi
 
   const TMuestrasCensurado m = MuestrasCensurado(MT, *serie);
 
-  // The real periods: all of them keep the synthetic ones away; those starting in the range are matched.
-  const std::vector<TTramoMuestras> reales = TramosEnPeriodo(m);
+  std::vector<TTramoMuestras> reales, evaluar;
+  PeriodosReales(m, series, desde, hasta, reales, evaluar);
   r.nPeriodosSerie = int(reales.size());
-  std::vector<TTramoMuestras> evaluar;
-  const long long sIni = SegundosRedondeados(desde), sFin = SegundosRedondeados(hasta + 1);
-  for (const TTramoMuestras& t : reales) {
-    const long long st = SegundosRedondeados(series.dtDeMuestra(t.ini + 1));
-    if (sIni <= st && st < sFin) evaluar.push_back(t);
-  }
 
   // The described estimator on a round's synthetic periods: each period's window as the job computes it.
   TEstimadorModeloCombinado estimadorMC(*MC);

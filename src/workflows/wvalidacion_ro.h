@@ -6,6 +6,7 @@
 // removed afterwards; its console lines are dropped (the back-test reports its rounds' progress).
 #include <string>
 
+#include "calibration/umuestras_restriccion.h"
 #include "calibration/uvalidacion_ro.h"
 
 struct TResultadoValidacionParque {
@@ -15,6 +16,12 @@ struct TResultadoValidacionParque {
   double segundosTrabajo = 0;  // the censored estimate of every real period of the series, once
   double segundosDescrito = 0; // of `segundos`, the described estimator's windows
 };
+
+// The censored estimator's back-test alone on a run's prepared series (farm MT), matching the real
+// periods starting from the start of `desde` to the start of the day after `hasta`.
+TResultadoValidacionRO ValidarCensuradoEnSerie(const TParque_ModeloTeorico& MT,
+                                               const TSeriesRestriccion& serie, double desde, double hasta,
+                                               const TOpcionesValidacionRO& opciones);
 
 // The back-test of the combined model `archivoMC`'s farm on series `archivoSeries`, matching the real
 // periods starting from the start of `desde` to the start of the day after `hasta`. `conDescrito`:

@@ -159,9 +159,9 @@ TEST(InformeRestricciones, ConElEstimadorCensuradoIntervalosYMetodo) {
   const std::string pmc = ArchivoEnCarpeta(CarpetaBasura(), "informe_ro_cens.pmc");
   mc->SaveToFile(pmc);
   TParametrosGenerador p;
-  p.nDias = 6;
+  p.nDias = 30; // room, away from the real periods, for the back-test's synthetic ones
   p.semilla = 11;
-  p.restriccionesPorMes = 40;
+  p.restriccionesPorMes = 20;
   const std::string sas = ArchivoEnCarpeta(CarpetaBasura(), "informe_ro_cens.sas");
   GenerarArchivoSeries(p, sas);
   const std::string carpeta = CarpetaBase() + "/informe_ro_cens";
@@ -190,7 +190,10 @@ TEST(InformeRestricciones, ConElEstimadorCensuradoIntervalosYMetodo) {
             std::string::npos);
   EXPECT_NE(html.find("supone períodos independientes"), std::string::npos);
   EXPECT_NE(html.find("dentro de muestra"), std::string::npos);
-  EXPECT_NE(html.find("<code>aurvend-cli ro validar</code>"), std::string::npos); // no back-test given
+  // The censored estimator's back-test on this series, with the described one left to ro validar.
+  EXPECT_NE(html.find("<table id=\"prueba\">"), std::string::npos);
+  EXPECT_NE(html.find("no calculado con este informe (lo calcula <code>aurvend-cli ro validar</code>)"),
+            std::string::npos);
   fs::remove_all(carpeta);
 }
 

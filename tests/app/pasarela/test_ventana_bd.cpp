@@ -112,7 +112,10 @@ TEST(VentanaBD, ClpModeloCombinadoRestriccionesConElFactorDeLaBDYEscrituraDelMod
   ASSERT_FALSE(r.periodos.empty());
   EXPECT_EQ(r.factorSMEC, 0.97);
   const std::string nombre = std::filesystem::path(r.archivoHorario).filename().string();
-  EXPECT_EQ(Contenido(CarpetaCentral(32) + "/" + nombre), Contenido(r.archivoHorario));
+  // The window's run wrote into a folder of its own inside the farm's folder.
+  const std::string carpetaVentana = v->Resultados.Corrida().carpeta;
+  EXPECT_EQ(std::filesystem::path(carpetaVentana).parent_path(), std::filesystem::path(CarpetaCentral(32)));
+  EXPECT_EQ(Contenido(carpetaVentana + "/" + nombre), Contenido(r.archivoHorario));
 
   // "Update MT in DB" writes the held calibrator's model: an edited parameter comes back on download.
   v->Usuario.eAlfaTerreno1->setText("0.625");
