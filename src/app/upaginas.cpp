@@ -17,28 +17,24 @@
 
 namespace {
 
+// A control of kind W made with its text, on `padre`, under the name the window's code and tests use.
+template <class W> W* Control(const QString& nombre, const QString& texto, QWidget* padre) {
+  auto* w = new W(texto, padre);
+  w->setObjectName(nombre);
+  return w;
+}
+
 QPushButton* Boton(const QString& nombre, const QString& texto, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setObjectName(nombre);
-  return b;
+  return Control<QPushButton>(nombre, texto, padre);
 }
-
 QLabel* Etiqueta(const QString& nombre, const QString& texto, QWidget* padre) {
-  auto* l = new QLabel(texto, padre);
-  l->setObjectName(nombre);
-  return l;
+  return Control<QLabel>(nombre, texto, padre);
 }
-
 QCheckBox* Casilla(const QString& nombre, const QString& texto, QWidget* padre) {
-  auto* c = new QCheckBox(texto, padre);
-  c->setObjectName(nombre);
-  return c;
+  return Control<QCheckBox>(nombre, texto, padre);
 }
-
 QLineEdit* Edit(const QString& nombre, const QString& texto, QWidget* padre) {
-  auto* e = new QLineEdit(texto, padre);
-  e->setObjectName(nombre);
-  return e;
+  return Control<QLineEdit>(nombre, texto, padre);
 }
 
 QGroupBox* Grupo(const QString& nombre, const QString& titulo, int ancho, QWidget* padre) {
