@@ -238,7 +238,9 @@ void TParque_ModeloCombinado::CalcularPotencia(double v, double dir, double rho,
     z = pd;
   } else {
     double zMeteo = 0;
-    P_teo = mt.Simular(rho, pdLibre, P_aut, zMeteo);
+    // The station iteration ended on this free stream: the farm, unchanged, is simulated again without
+    // the limit (its first pass is the one just run).
+    P_teo = mt.SimularDeNuevo(rho, pdLibre, P_aut, zMeteo);
     z = zMeteo;
   }
   if (soloTeorico) {

@@ -82,6 +82,7 @@ std::string MensajeGrillaExcesiva(const TParque_ModeloTeorico& p, double ancho, 
 
 void TParque_ModeloTeorico::Preparar(bool etha_meteo_unitario, double dir, double dp_meteo, double rho) {
   Inicializar();
+  campo.primera_.valida = false;
 
   // Station factor for this direction and speed.
   if (etha_meteo_unitario) {
@@ -327,16 +328,67 @@ void TParque_ModeloTeorico::PasadaGrilla(double rho, double escala) {
 
 // --- Farm power ---
 
+void TParque_ModeloTeorico::PrimeraPasada(double rho, bool reutilizar) {
+  TCampoViento::TPrimeraPasada& primera = campo.primera_;
+  const size_t n = molinos.size();
+  if (reutilizar) {
+    for (size_t i = 0; i < n; ++i) {
+      molinos[i].dp_media = primera.dp_media[i];
+      molinos[i].potencia = primera.potencia[i];
+    }
+    campo.meteo_PV_ = primera.PV;
+    campo.meteo_PS_ = primera.PS;
+    campo.meteo_NV_ = primera.NV;
+    campo.meteo_NS_ = primera.NS;
+    campo.grilla_guardada_ = false;
+    campo.grilla_valida = true;
+    return;
+  }
+  PasadaGrilla(rho, 1);
+  if (campo.guardarGrilla) return;
+  primera.dp_media.resize(n);
+  primera.potencia.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    primera.dp_media[i] = molinos[i].dp_media;
+    primera.potencia[i] = molinos[i].potencia;
+  }
+  primera.PV = campo.meteo_PV_;
+  primera.PS = campo.meteo_PS_;
+  primera.NV = campo.meteo_NV_;
+  primera.NS = campo.meteo_NS_;
+  primera.rho = std::bit_cast<std::uint64_t>(rho);
+  primera.dp_libre = std::bit_cast<std::uint64_t>(campo.dp_libre);
+  primera.valida = true;
+}
+
 double TParque_ModeloTeorico::Simular(double rho, double dp_libre_, double limite, double& dp_meteo_modelo) {
+  return SimularDesde(rho, dp_libre_, limite, dp_meteo_modelo, false);
+}
+
+double TParque_ModeloTeorico::SimularDeNuevo(double rho, double dp_libre_, double limite,
+                                             double& dp_meteo_modelo) {
+  return SimularDesde(rho, dp_libre_, limite, dp_meteo_modelo, true);
+}
+
+double TParque_ModeloTeorico::SimularDesde(double rho, double dp_libre_, double limite,
+                                           double& dp_meteo_modelo, bool reutilizar) {
   // The farm delivers between nothing and its authorised power: a negative limit is no output (a NaN
   // one, no limit).
   const double Plim = std::max(0.0, limite < potencia_autorizada_mw ? limite : potencia_autorizada_mw);
+  TCampoViento::TPrimeraPasada& primera = campo.primera_;
+  reutilizar = reutilizar && primera.valida && primera.rho == std::bit_cast<std::uint64_t>(rho) &&
+               primera.dp_libre == std::bit_cast<std::uint64_t>(dp_libre_) && !campo.guardarGrilla &&
+               primera.potencia.size() == molinos.size();
+  if (!reutilizar) primera.valida = false;
   campo.dp_libre = dp_libre_;
   double s = 1;
   int k = 0;
   double resultado;
-  for (;;) {
-    PasadaGrilla(rho, s);
+  for (bool primeraVuelta = true;; primeraVuelta = false) {
+    if (primeraVuelta)
+      PrimeraPasada(rho, reutilizar);
+    else
+      PasadaGrilla(rho, s);
     double S = 0;
     for (const TMolino& m : molinos)
       S += m.potencia;

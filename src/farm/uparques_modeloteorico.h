@@ -29,6 +29,7 @@
 //
 // Units: positions in metres (UTM, or relative to the meteorological station), power in MW, wind power
 // density in MW/m², directions in degrees (where the wind comes from), air density in kg/m³.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -222,6 +223,16 @@ private:
   bool meteo_en_grilla_ = false;     // the station lies inside the grid of the current Preparar
   TCeldasPunto celdas_meteo_;        // its cells (Preparar)
   double meteo_PV_ = 0, meteo_PS_ = 0, meteo_NV_ = 0, meteo_NS_ = 0; // their values after the last pass
+  // What the first pass of the last Simular left, without the stored grid: its density and free stream
+  // (bits), each turbine's mean density and power, the station's cells. Cleared by Preparar and at the
+  // start of every Simular.
+  struct TPrimeraPasada {
+    bool valida = false;
+    std::uint64_t rho = 0, dp_libre = 0;
+    std::vector<double> dp_media, potencia;
+    double PV = 0, PS = 0, NV = 0, NS = 0;
+  };
+  TPrimeraPasada primera_;
 };
 
 class TParque_ModeloTeorico {
@@ -310,6 +321,12 @@ public:
     double d;
     return Simular(rho, dp_libre, limite, d);
   }
+  // Simular again, the caller having changed nothing in the farm since the last Simular (after the
+  // same Preparar) but the limit. When density and free stream are those of the last Simular bit for
+  // bit and the grid is not stored, its first pass (scale 1, which does not depend on the limit) is
+  // taken as it left the turbines and the station instead of being run again. Same results, bit for
+  // bit, as Simular.
+  double SimularDeNuevo(double rho, double dp_libre, double limite, double& dp_meteo_modelo);
   // Farm power for the measured station density dp_medida: iterates the free stream until the
   // modelled station density matches within 1 % (at most 101 simulations). Below 1e-10 it returns 0
   // at once, with convergio false and both densities 0. An iteration that comes back to an earlier
@@ -352,6 +369,8 @@ public:
 
 private:
   void PasadaGrilla(double rho, double escala); // one pass: boundary, propagation, turbine steps
+  double SimularDesde(double rho, double dp_libre, double limite, double& dp_meteo_modelo, bool reutilizar);
+  void PrimeraPasada(double rho, bool reutilizar); // the pass at scale 1, run and kept, or taken as kept
   // False when the point lies outside the grid laid by Preparar.
   bool CeldasDePunto(double x, double y, TCampoViento::TCeldasPunto& k) const;
 };

@@ -157,4 +157,67 @@ TEST(PasadaGrilla, EstelaQueSeApagaEnUnaFila) {
   EXPECT_EQ(Bits(llano.dp[0]), Bits(llano.dp[1]));
 }
 
+// What Simular leaves that its callers read.
+struct TSalidaSimular {
+  std::uint64_t P, meteo;
+  std::vector<std::uint64_t> dp, potencia;
+  long long pasadas;
+  bool operator==(const TSalidaSimular& o) const {
+    return P == o.P && meteo == o.meteo && dp == o.dp && potencia == o.potencia;
+  }
+};
+
+template <class F> TSalidaSimular Salida(TParque_ModeloTeorico& p, F simular) {
+  const long long antes = p.campo.nPasadas;
+  double meteo = 0;
+  const double P = simular(meteo);
+  TSalidaSimular r{Bits(P), Bits(meteo), {}, {}, p.campo.nPasadas - antes};
+  for (const TMolino& m : p.molinos) {
+    r.dp.push_back(Bits(m.dp_media));
+    r.potencia.push_back(Bits(m.potencia));
+  }
+  return r;
+}
+
+TEST(PasadaGrilla, SimularDeNuevoDaLoMismoQueSimular) {
+  // The station iteration under a setpoint, then the same farm without it from the free stream found:
+  // the second simulation takes the first pass as the first left it, and only when nothing it depends
+  // on differs (free stream, density, a Preparar in between, the stored grid).
+  std::mt19937_64 azar(8675309);
+  auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(azar); };
+  int tomadas = 0;
+  for (int caso = 0; caso < 12; ++caso) {
+    SCOPED_TRACE("caso " + std::to_string(caso));
+    std::vector<std::pair<double, double>> xy;
+    const int n = 2 + int(azar() % 10);
+    for (int i = 0; i < n; ++i)
+      xy.emplace_back(u(-450, 450), u(-450, 450));
+    auto p = prueba::ParqueCon(xy, 2.0 * n);
+    p->grilla_rotada_dx = u(4, 14);
+    p->grilla_rotada_dy = u(0.7, 4);
+    p->campo.guardarGrilla = caso % 4 == 3;
+    const double dir = u(0, 360), rho = u(1.1, 1.3), dp = DensidadPotencia(u(6, 20), rho);
+    const double consigna = u(0.2, 0.9) * 2.0 * n, sinLimite = p->potencia_autorizada_mw;
+    // Case by case: the free stream of the first simulation, another one, or a Preparar in between.
+    const int variante = caso % 3;
+    const double dpSegunda = variante == 1 ? dp * 1.01 : dp;
+
+    p->Preparar(false, dir, dp, rho);
+    const TSalidaSimular esperada =
+        Salida(*p, [&](double& m) { return p->Simular(rho, dpSegunda, sinLimite, m); });
+
+    p->Preparar(false, dir, dp, rho);
+    Salida(*p, [&](double& m) { return p->Simular(rho, dp, consigna, m); });
+    if (variante == 2) p->Preparar(false, dir, dp, rho);
+    const TSalidaSimular de_nuevo =
+        Salida(*p, [&](double& m) { return p->SimularDeNuevo(rho, dpSegunda, sinLimite, m); });
+
+    EXPECT_TRUE(de_nuevo == esperada);
+    const bool toma = variante == 0 && !p->campo.guardarGrilla;
+    EXPECT_EQ(de_nuevo.pasadas, esperada.pasadas - (toma ? 1 : 0));
+    tomadas += toma;
+  }
+  EXPECT_GT(tomadas, 0);
+}
+
 } // namespace
