@@ -1,5 +1,6 @@
 #include "charts/ugraficador.h"
 #include "charts/uimagenes.h"
+#include "charts/upng.h"
 #include "num/utexto_archivos.h"
 
 #include <QFont>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -787,6 +789,16 @@ void GuardarImagen(const QImage& imagen, const std::string& archivo, const char*
   const fs::path destino(archivo);
   std::error_code ec;
   if (destino.has_parent_path()) fs::create_directories(destino.parent_path(), ec);
+  // The charts' PNG files are encoded here, the same bytes as Qt's writer in less time; the writer
+  // puts them in place through a temporary of its own.
+  if (std::string(formato) == "png") {
+    if (std::optional<std::string> png = CodificarPNG(imagen)) {
+      TEscritorTexto escritor(archivo);
+      escritor.Escribir(*png);
+      escritor.Cerrar();
+      return;
+    }
+  }
   // A temporary of this write's own: two runs writing the same chart never share it, and one left by a
   // killed run is never put in place.
   const std::string temporal = NombreTemporalUnico(archivo, ".tmp");
