@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "empirical/uparques_modeloempirico.h"
 #include "farm/ucarpetas.h"
@@ -69,42 +73,45 @@ TFilaResultadoMC LecturaDeMuestra(const TSeriesDeDatos& series, int j) {
   return m;
 }
 
-// The estimates of a window: every valid sample of the window and every unrestricted valid sample
-// before it (a curtailed sample before the window neither enters the buffer nor writes a row), asked
-// of the workers ahead and taken by sample index. Without `necesarias` none is computed.
+// The samples a window estimates: every valid sample of the window and every unrestricted valid sample
+// before it (a curtailed sample before the window neither enters the buffer nor writes a row). They
+// are appended to `muestras`; `indice` gets, per sample from r.k0 to r.kFin, the index of its estimate
+// there (-1: none). Without `necesarias` none is estimated.
+void MuestrasDeVentana(const TSeriesDeDatos& series, const TFiltrosDeSerie& filtros,
+                       const TResultadoVentana& r, bool necesarias,
+                       std::vector<TEstimacionesEnParalelo::TMuestra>& muestras, std::vector<int>& indice) {
+  indice.assign(r.kFin >= r.k0 ? size_t(r.kFin - r.k0 + 1) : 0, -1);
+  const auto canal = [&](TCanalSerie c, int j) { return series.series[c].e(j); };
+  for (int j = r.k0; j <= r.kFin; ++j)
+    if (necesarias && !filtros.Excluida(j) && (j >= r.kIni || !filtros.cgm[size_t(j)])) {
+      indice[size_t(j - r.k0)] = static_cast<int>(muestras.size());
+      muestras.push_back({canal(C_VEL, j), canal(C_DIR, j), canal(C_TEMP, j), canal(C_PRE, j),
+                          canal(C_HUM, j), canal(C_CGM, j)});
+    }
+}
+
+// A window's view of estimates computed ahead by the workers (its own, or a whole job's), taken by
+// sample index.
 class TEstimacionesVentana {
 public:
-  TEstimacionesVentana(const TGrupoEstimadores& estimadores, const TSeriesDeDatos& series,
-                       const TFiltrosDeSerie& filtros, const TResultadoVentana& r, double PAut,
-                       bool soloTeorico, bool necesarias)
-      : k0_(r.k0), indice_(r.kFin >= r.k0 ? size_t(r.kFin - r.k0 + 1) : 0, -1),
-        estimaciones_(estimadores, Muestras(series, filtros, r, necesarias), PAut, soloTeorico) {}
+  TEstimacionesVentana(TEstimacionesEnParalelo& estimaciones, int k0, std::vector<int> indice)
+      : estimaciones_(&estimaciones), k0_(k0), indice_(std::move(indice)) {
+    for (int i : indice_)
+      n_ += i >= 0;
+  }
 
-  size_t n() const { return estimaciones_.n(); }
+  size_t n() const { return n_; }
   // The estimate of sample j; P_sin and P_teo unchanged when it has none.
   void Obtener(int j, double& P_sin, double& P_teo) {
     const int ie = indice_[size_t(j - k0_)];
-    if (ie >= 0) estimaciones_.Obtener(size_t(ie), P_sin, P_teo);
+    if (ie >= 0) estimaciones_->Obtener(size_t(ie), P_sin, P_teo);
   }
 
 private:
-  std::vector<TEstimacionesEnParalelo::TMuestra> Muestras(const TSeriesDeDatos& series,
-                                                          const TFiltrosDeSerie& filtros,
-                                                          const TResultadoVentana& r, bool necesarias) {
-    std::vector<TEstimacionesEnParalelo::TMuestra> muestras;
-    const auto canal = [&](TCanalSerie c, int j) { return series.series[c].e(j); };
-    for (int j = r.k0; j <= r.kFin; ++j)
-      if (necesarias && !filtros.Excluida(j) && (j >= r.kIni || !filtros.cgm[size_t(j)])) {
-        indice_[size_t(j - r.k0)] = static_cast<int>(muestras.size());
-        muestras.push_back({canal(C_VEL, j), canal(C_DIR, j), canal(C_TEMP, j), canal(C_PRE, j),
-                            canal(C_HUM, j), canal(C_CGM, j)});
-      }
-    return muestras;
-  }
-
+  TEstimacionesEnParalelo* estimaciones_;
   int k0_;
   std::vector<int> indice_;
-  TEstimacionesEnParalelo estimaciones_;
+  size_t n_ = 0;
 };
 
 // A model that answers no number stops the window: nothing of it is written.
@@ -237,19 +244,49 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   return CalcularVentana(central, estimadores, serie, carpeta, opciones, energias, censurado);
 }
 
-TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEstimadores& estimadores,
-                                  const TSeriesRestriccion& serie, const std::string& carpeta,
-                                  const TOpcionesVentana& o, TDAofRecsEnergiaPorFecha& energias,
+namespace {
+
+// A window laid out before its estimates are asked for: clipped to the series, with the index of each
+// sample's estimate, or the check that refused it (raised when the window's turn comes, where the
+// window itself would have raised it).
+struct TVentanaPlaneada {
+  TOpcionesVentana o;
+  TResultadoVentana r; // bounds only
+  std::vector<int> indice;
+  std::exception_ptr error;
+};
+
+TVentanaPlaneada PlanearVentana(const TSeriesRestriccion& serie, const TOpcionesVentana& o,
+                                const TEstimadorCensurado* censurado,
+                                std::vector<TEstimacionesEnParalelo::TMuestra>& muestras) {
+  TVentanaPlaneada v;
+  v.o = o;
+  try {
+    ComprobarVentana(o.B, serie.Series(), censurado);
+    v.r.factorSMEC = o.factorSMEC;
+    AcotarVentana(serie.Series(), serie.Filtros(), o, v.r);
+    // The censored estimator needs no estimate; only the error matrices do.
+    MuestrasDeVentana(serie.Series(), serie.Filtros(), v.r, !censurado || o.conMatricesErrores, muestras,
+                      v.indice);
+  } catch (...) {
+    v.error = std::current_exception();
+  }
+  return v;
+}
+
+// The buffer, rows, energies and files of a planned window, in sample order, from its estimates.
+TResultadoVentana EscribirVentana(const TDatosCentral& central, const TSeriesRestriccion& serie,
+                                  const std::string& carpeta, TVentanaPlaneada& v,
+                                  TEstimacionesEnParalelo& calculadas, TDAofRecsEnergiaPorFecha& energias,
                                   const TEstimadorCensurado* censurado) {
   const auto inicio = std::chrono::steady_clock::now();
+  if (v.error) std::rethrow_exception(v.error);
+  const TOpcionesVentana& o = v.o;
   const TSeriesDeDatos& series = serie.Series();
-  ComprobarVentana(o.B, series, censurado);
   serie.InformarFiltros();
   const TFiltrosDeSerie& filtros = serie.Filtros();
   const double PAut = central.ModeloTeorico->potencia_autorizada_mw;
-  TResultadoVentana r;
-  r.factorSMEC = o.factorSMEC;
-  AcotarVentana(series, filtros, o, r);
+  TResultadoVentana r = std::move(v.r);
 
   std::unique_ptr<TMatricesConErroresModelos> matrices;
   if (o.conMatricesErrores)
@@ -257,9 +294,7 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
                                                             20, PAut);
   r.archivoResultados = ArchivoResultadosMC(carpeta, r.ventanaIni, r.ventanaFin);
   TEscritorResultadosMC archivo(r.archivoResultados, censurado != nullptr);
-  // The censored estimator needs no estimate; only the error matrices do.
-  TEstimacionesVentana estimaciones(estimadores, series, filtros, r, PAut, o.soloTeorico,
-                                    !censurado || o.conMatricesErrores);
+  TEstimacionesVentana estimaciones(calculadas, r.k0, std::move(v.indice));
   r.nEstimaciones = static_cast<int>(estimaciones.n());
 
   // The buffer, rows and energies, in sample order.
@@ -306,6 +341,19 @@ TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEsti
   // The closing line of the window.
   TLineaConsola(true) << "Fin cálculo del Modelo Combinado\n";
   return r;
+}
+
+} // namespace
+
+TResultadoVentana CalcularVentana(const TDatosCentral& central, const TGrupoEstimadores& estimadores,
+                                  const TSeriesRestriccion& serie, const std::string& carpeta,
+                                  const TOpcionesVentana& o, TDAofRecsEnergiaPorFecha& energias,
+                                  const TEstimadorCensurado* censurado) {
+  std::vector<TEstimacionesEnParalelo::TMuestra> muestras;
+  TVentanaPlaneada v = PlanearVentana(serie, o, censurado, muestras);
+  TEstimacionesEnParalelo calculadas(estimadores, std::move(muestras),
+                                     central.ModeloTeorico->potencia_autorizada_mw, o.soloTeorico);
+  return EscribirVentana(central, serie, carpeta, v, calculadas, energias, censurado);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,11 +409,24 @@ TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, c
   TGrupoEstimadores grupo(estimadorMC, opciones.nHilos);
   r.nTrabajadores = grupo.n();
   const TDatosCentral central = DatosCentral(MC);
-  int nEstimaciones = 0;
+  // Every window is laid out first and their estimates go to the workers as one list, in window order:
+  // the workers run on into the next windows while this thread writes one, so a window with few or
+  // slow samples leaves no worker idle. A window refused by its checks ends the list (and the job, when
+  // its turn comes).
+  std::vector<TEstimacionesEnParalelo::TMuestra> muestras;
+  std::vector<TVentanaPlaneada> plan;
   for (const TRecFechasRestriccion& p : r.periodos) {
-    r.ventanas.push_back(CalcularVentana(central, grupo, *r.serie, carpetaSalida,
-                                         OpcionesDePeriodo(p, r.factorSMEC, opciones.B), r.energias,
-                                         r.censurado.get()));
+    plan.push_back(PlanearVentana(*r.serie, OpcionesDePeriodo(p, r.factorSMEC, opciones.B), r.censurado.get(),
+                                  muestras));
+    if (plan.back().error) break;
+  }
+  // (The periods' windows all estimate with the combined model, corrected.)
+  TEstimacionesEnParalelo calculadas(grupo, std::move(muestras), MT.potencia_autorizada_mw,
+                                     !plan.empty() && plan.front().o.soloTeorico);
+  int nEstimaciones = 0;
+  for (TVentanaPlaneada& v : plan) {
+    r.ventanas.push_back(
+        EscribirVentana(central, *r.serie, carpetaSalida, v, calculadas, r.energias, r.censurado.get()));
     nEstimaciones += r.ventanas.back().nEstimaciones;
     r.E_total += r.ventanas.back().E_aj;
     InformarProgreso("Restricciones: períodos", static_cast<long long>(r.ventanas.size()),

@@ -63,7 +63,8 @@ TEST_F(CodificadorPNG, LosMismosBytesQueElEscritorDeQt) {
       // Noise: every filter wins some rows.
       {"ruido", Imagen(301, 40, [&](int, int) { return azar() & 0xffffffu; })},
       // Gradients favour Sub, Up, Average and Paeth in turn.
-      {"degradado", Imagen(257, 33, [](int x, int y) { return unsigned(x * 3 + y) * 0x010203u & 0xffffffu; })},
+      {"degradado",
+       Imagen(257, 33, [](int x, int y) { return unsigned(x * 3 + y) * 0x010203u & 0xffffffu; })},
       // Black rows: None, Sub and Up all sum to 0, the earliest (None) wins.
       {"negro", Imagen(64, 8, [](int, int) { return 0u; })},
       // Bytes of magnitude 128 over a long row: sums past what 16 bits hold.
@@ -95,7 +96,8 @@ TEST_F(CodificadorPNG, OtrasImagenesQuedanParaQt) {
   conEspacio.setColorSpace(QColorSpace::SRgb);
   QImage conOrigen = base;
   conOrigen.setOffset(QPoint(3, 4));
-  const QImage otras[] = {conAlfa, conTexto, conEspacio, conOrigen, base.copy(0, 0, 1, 8), base.copy(0, 0, 8, 1)};
+  const QImage otras[] = {
+      conAlfa, conTexto, conEspacio, conOrigen, base.copy(0, 0, 1, 8), base.copy(0, 0, 8, 1)};
   for (int k = 0; k < 6; ++k)
     EXPECT_FALSE(CodificarPNG(otras[k]).has_value()) << "imagen " << k;
 }
