@@ -152,9 +152,10 @@ public:
     }
   }
 
-  // The next number of the data block, skipping blanks, tabs and line ends; `que` names the value.
-  // A recorded gap reads as HUECO_SERIES.
-  double LeerNumero(const std::string& que) {
+  // The next number of the data block, skipping blanks, tabs and line ends; `que()` names the value
+  // (built only for a message: a long series reads millions of numbers). A recorded gap reads as
+  // HUECO_SERIES.
+  template <class FQue> double LeerNumero(const FQue& que) {
     const size_t n = texto_.size();
     while (pos_ < n && EsBlancoDatos(texto_[pos_])) {
       if (texto_[pos_] == '\n') ++lineaFisica_;
@@ -163,20 +164,21 @@ public:
     size_t ini = pos_;
     while (pos_ < n && !EsBlancoDatos(texto_[pos_]))
       ++pos_;
-    if (ini == pos_) Fallar("se esperaba " + que + " y el archivo termina");
+    if (ini == pos_) Fallar("se esperaba " + que() + " y el archivo termina");
     double v = 0;
-    const std::string token(texto_, ini, pos_ - ini);
     switch (RealDeDatos(texto_.data() + ini, texto_.data() + pos_, v)) {
     case TLecturaDato::Valor:
       return v;
     case TLecturaDato::Hueco:
       return HUECO_SERIES;
     case TLecturaDato::Infinito:
-      Fallar("se esperaba " + que + " (un número finito) y hay \"" + TextoParaMensaje(token) + "\"");
+      Fallar("se esperaba " + que() + " (un número finito) y hay \"" +
+             TextoParaMensaje(texto_.substr(ini, pos_ - ini)) + "\"");
     case TLecturaDato::Malo:
       break;
     }
-    Fallar("se esperaba " + que + " (un número) y hay \"" + TextoParaMensaje(token) + "\"");
+    Fallar("se esperaba " + que() + " (un número) y hay \"" +
+           TextoParaMensaje(texto_.substr(ini, pos_ - ini)) + "\"");
   }
 
   // The data block starts on the line after the last header line read.
@@ -367,14 +369,14 @@ void LeerRegistros(TLectorSeries& r, TSeriesDeDatos& s) {
     if (nSinConfirmar++ == 0) sinConfirmar = partido;
   };
   for (int k = 1; k <= s.nPuntos; ++k) {
-    const std::string registro = " del registro " + std::to_string(k);
-    const double indice = r.LeerNumero("el número inicial" + registro);
+    auto registro = [k] { return " del registro " + std::to_string(k); };
+    const double indice = r.LeerNumero([&] { return "el número inicial" + registro(); });
     resolverPartido(&indice);
     indices.Agregar(indice);
     const int lineaInicial = r.LineaFisica();
     const int consumidas = r.Consumidas();
     for (int i = 0; i < s.nSeries; ++i)
-      s.series[i].pon_e(k, r.LeerNumero(nombreSerie(i) + registro));
+      s.series[i].pon_e(k, r.LeerNumero([&] { return nombreSerie(i) + registro(); }));
     if (r.LineaFisica() != lineaInicial)
       partido = {true, k, lineaInicial, consumidas, indice, indices.EnProgresion()};
     r.TerminarRegistro();
