@@ -420,7 +420,8 @@ TResultadoRestricciones ProcesarRestricciones(const TFuenteFactorSMEC& factor, c
                                   muestras));
     if (plan.back().error) break;
   }
-  // (The periods' windows all estimate with the combined model, corrected.)
+  // One list for every window: their options all come from OpcionesDePeriodo, so they ask for the same
+  // estimate (the corrected combined model).
   TEstimacionesEnParalelo calculadas(grupo, std::move(muestras), MT.potencia_autorizada_mw,
                                      !plan.empty() && plan.front().o.soloTeorico);
   int nEstimaciones = 0;
